@@ -1,0 +1,20 @@
+include(CMakePackageConfigHelpers)
+
+install(TARGETS kestrelpdf EXPORT KestrelPdfTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/include/kestrelpdf/kestrelpdf.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kestrelpdf)
+install(EXPORT KestrelPdfTargets NAMESPACE KestrelPdf::
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KestrelPdf)
+
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KestrelPdfConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/KestrelPdfConfig.cmake
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KestrelPdf)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/KestrelPdfConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/KestrelPdfConfig.cmake ${CMAKE_BINARY_DIR}/KestrelPdfConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KestrelPdf)
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/kestrelpdf.pc.in ${CMAKE_BINARY_DIR}/kestrelpdf.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/kestrelpdf.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

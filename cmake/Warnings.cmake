@@ -1,0 +1,7 @@
+# kpdf_warnings(target): the warning set for our own code.
+function(kpdf_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor)
+    if(KPDF_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()

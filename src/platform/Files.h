@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kestrel::platform {
+
+// Opens a UTF-8 path with an fopen mode ("wb", "ab", "rb"); null when it cannot be opened.
+FILE* OpenFile(const std::string& utf8Path, const char* mode);
+
+bool FileExists(const std::string& utf8Path);
+
+// Makes the file writable and removes it; used for failed outputs.
+void DeleteFileForced(const std::string& utf8Path);
+
+} // namespace kestrel::platform
