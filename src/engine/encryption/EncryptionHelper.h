@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/IByteWriter.h"
+#include "engine/encryption/EncryptDictionaryValues.h"
+#include "engine/encryption/EncryptionStream.h"
+#include "engine/encryption/SecurityParameters.h"
+
+namespace kestrel {
+
+// The standard security handler of one document: derives the keys once, then encrypts the strings and
+// streams of each indirect object with that object's key. It never logs passwords or keys.
+class EncryptionHelper {
+public:
+    // pdfVersion as a number like 1.4. Passwords are bytes (UTF-8 from the configuration); only the first 32
+    // count. Readers of revisions 2 to 4 may expect PDFDocEncoding, so non-ASCII passwords can fail to open
+    // there. fileIdentifierPart: the first /ID string of the trailer (16 bytes).
+    void StartEncryption(double pdfVersion, const std::string& userPassword, const std::string& ownerPassword,
+                         uint32_t permissionFlags, const std::string& fileIdentifierPart);
+    bool IsEncrypting() const;
+    // Encrypting, inside an indirect object, and string encryption not suspended.
+    bool ShouldEncrypt() const;
+
+    // Objects nest (a stream's length object may be written while it is open): the innermost key is current.
+    // Calls balance even while suspended, so every LeaveObject removes the key its EnterObject added.
+    void EnterObject(uint32_t objectNumber, uint32_t generation);
+    void LeaveObject();
+    // A counter: strings are encrypted only when every suspension has been resumed.
+    void SuspendStringEncryption();
+    void ResumeStringEncryption();
+
+    // RC4 of plain, or a fresh random vector + AES-128-CBC + PKCS#7 padding, with the current object key.
+    // plain unchanged when ShouldEncrypt() is false.
+    std::string EncryptStringBytes(const std::string& plain);
+    // A stream that encrypts everything written through it with the current object key and writes to
+    // target (not owned; must outlive the stream). Destruction writes what is held back; the object is an
+    // EncryptionStream, whose Finish() does it earlier and reports whether the target took every byte.
+    // Null when ShouldEncrypt() is false.
+    std::unique_ptr<IByteWriterWithPosition> CreateEncryptionStream(IByteWriterWithPosition& target);
+
+    EncryptDictionaryValues DictionaryValues() const;
+    const std::string& DocumentKey() const;
+    const std::string& FileIdentifierPart() const;
+
+private:
+    std::string NewInitialisationVector();
+
+    bool encrypting_ = false;
+    int suspensions_ = 0;
+    SecurityParameters parameters_;
+    std::string ownerValue_;
+    std::string userValue_;
+    int32_t permissionValue_ = 0;
+    std::string fileIdentifierPart_;
+    std::string documentKey_;
+    std::vector<std::string> objectKeys_;
+    uint64_t vectorsMade_ = 0;
+};
+
+} // namespace kestrel
