@@ -1,0 +1,40 @@
+// An input PDF opened with MuPDF, authenticated, with its page count.
+#pragma once
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <vector>
+
+namespace kpdfr {
+
+class OpenedPdf {
+public:
+    explicit OpenedPdf(fz_context* ctx) : ctx_(ctx) {}
+    ~OpenedPdf();
+    OpenedPdf(const OpenedPdf&) = delete;
+    OpenedPdf& operator=(const OpenedPdf&) = delete;
+
+    // The bytes stay the caller's and must outlive this object. 4 for null data or a size that is not
+    // positive, 801 for bytes MuPDF cannot make a
+    // document of (or only an empty one after repair), 802 for a missing or wrong password.
+    int OpenMemory(const void* data, long long size, const char* password);
+    // Reads the file into memory this object keeps; 411 when it cannot be read.
+    int OpenFile(const char* path, const char* password);
+
+    pdf_document* pdf() const { return doc_; }
+    fz_document* document() const { return &doc_->super; }
+    int pageCount() const { return pageCount_; }
+    bool encrypted() const { return encrypted_; }
+
+private:
+    int Authenticate(const char* password);
+
+    fz_context* ctx_;
+    pdf_document* doc_ = nullptr;
+    std::vector<unsigned char> fileBytes_;
+    int pageCount_ = 0;
+    bool encrypted_ = false;
+};
+
+} // namespace kpdfr
