@@ -1,0 +1,10 @@
+#include "CompressorLog.h"
+
+namespace colourclustering {
+
+std::atomic<ColorClusteringLogCallback>& LogSink() {
+    static std::atomic<ColorClusteringLogCallback> sink{nullptr};
+    return sink;
+}
+
+} // namespace colourclustering

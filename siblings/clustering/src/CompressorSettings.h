@@ -1,0 +1,22 @@
+// The working parameters of one compression, derived from the caller's two knobs and the scan's dpi.
+// Every size that depends on the physical scale is tied to the dpi, so a 600 dpi scan is treated like
+// a 300 dpi one of the same page.
+#pragma once
+
+namespace colourclustering {
+
+struct CompressorSettings {
+    int cellSize = 25;           // side of a background-statistics cell, in pixels
+    float sauvolaK = 0.3f;       // how far below the local contrast a stroke may stay and still count
+    float noiseFactor = 3.0f;    // strokes must exceed the paper noise by this many deviations
+    int minimumStrokeArea = 4;   // components smaller than this are specks
+    int solidBlobSide = 75;      // solid components wider and taller than this are tints, not ink
+    float mergeDistance = 20.0f; // ink colours closer than this (CIE Delta E) share a layer
+    int maximumColours = 12;     // cap on foreground layers
+    int backgroundFactor = 2;    // background downsampling factor
+    int coverRadius = 3;         // pixels around a stroke also left out of the background
+
+    static CompressorSettings For(int sensitivity, int compressLevel, int dpi);
+};
+
+} // namespace colourclustering

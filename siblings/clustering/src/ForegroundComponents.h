@@ -1,0 +1,29 @@
+// Measures the connected stroke components and decides which of them are ink: specks, pieces of
+// pictures and solid tints stay in the background.
+#pragma once
+
+#include "BackgroundGrid.h"
+#include "ComponentLabeler.h"
+#include "CompressorSettings.h"
+#include "ScanImage.h"
+#include "StrokeRuns.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace colourclustering {
+
+struct StrokeComponent {
+    int32_t area = 0;
+    int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1; // inclusive box
+    int32_t picturePixels = 0;                                          // pixels lying in picture cells
+    int32_t peakContrast = 0;                                           // largest distance from the paper
+    float inkBgr[3] = {};                                               // mean colour of the stroke's core
+    bool ink = false;                                                   // kept as foreground
+};
+
+std::vector<StrokeComponent> AnalyseComponents(const ScanImage& scan, const BackgroundGrid& grid,
+                                               const StrokeRuns& runs, const RunLabels& labels,
+                                               const CompressorSettings& settings);
+
+} // namespace colourclustering
