@@ -47,4 +47,21 @@ int ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
     return kOk;
 }
 
+int WriteWholeFile(const char* path, const unsigned char* bytes, size_t length) {
+    if (path == nullptr) {
+        return kInvalidArgument;
+    }
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        return kOutputFailed;
+    }
+    bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
+    bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::remove(path);
+        return kOutputFailed;
+    }
+    return kOk;
+}
+
 } // namespace kpdfr

@@ -1,11 +1,16 @@
-// Reading a whole input file into memory.
+// Whole files: reading an input into memory, writing an output in one go.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace kpdfr {
 
 // 0 with the bytes; 4 for a null path, 411 when the file cannot be read, 1 when it does not fit.
 int ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
+
+// 0 when the file was created (or truncated) and holds exactly the bytes; otherwise 805, and a
+// partly written file is removed.
+int WriteWholeFile(const char* path, const unsigned char* bytes, size_t length);
 
 } // namespace kpdfr

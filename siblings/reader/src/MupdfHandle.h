@@ -25,5 +25,6 @@ private:
 
 using PixmapHandle = MupdfHandle<fz_pixmap, fz_drop_pixmap>;
 using BufferHandle = MupdfHandle<fz_buffer, fz_drop_buffer>;
+using DocumentHandle = MupdfHandle<pdf_document, pdf_drop_document>;
 
 } // namespace kpdfr

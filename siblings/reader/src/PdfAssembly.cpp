@@ -1,0 +1,94 @@
+#include "PdfAssembly.h"
+
+#include "MupdfSession.h"
+#include "ReaderCodes.h"
+#include "kestrelpdfr.h"
+
+#include <algorithm>
+
+namespace kpdfr {
+namespace {
+
+void AdoptDocumentDetails(fz_context* ctx, pdf_document* destination, pdf_graft_map* map,
+                          pdf_document* source) {
+    destination->version = std::max(destination->version, source->version);
+    pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, source), PDF_NAME(Info));
+    if (pdf_is_dict(ctx, info)) {
+        pdf_dict_put_drop(ctx, pdf_trailer(ctx, destination), PDF_NAME(Info),
+                          pdf_graft_mapped_object(ctx, map, info));
+    }
+}
+
+pdf_write_options WriteOptions(const SaveOptions& options) {
+    pdf_write_options write = pdf_default_write_options;
+    write.do_garbage = 1;
+    write.do_linear = options.linearize ? 1 : 0;
+    if (options.streamMode == KPDFR_STREAMS_UNCOMPRESS) {
+        write.do_decompress = 1;
+    } else if (options.streamMode == KPDFR_STREAMS_COMPRESS) {
+        write.do_compress = write.do_compress_images = write.do_compress_fonts = 1;
+    }
+    return write;
+}
+
+} // namespace
+
+int CreateEmptyPdf(fz_context* ctx, pdf_document** out) {
+    int code = kOk;
+    fz_var(code);
+    fz_try(ctx) {
+        *out = pdf_create_document(ctx);
+    }
+    fz_catch(ctx) {
+        code = CodeForCaughtError(ctx, kUnsupported);
+    }
+    return code;
+}
+
+int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& source, int first, int last) {
+    pdf_graft_map* map = nullptr;
+    int code = kOk;
+    fz_var(map);
+    fz_var(code);
+    fz_try(ctx) {
+        bool firstPages = pdf_count_pages(ctx, destination) == 0;
+        map = pdf_new_graft_map(ctx, destination);
+        if (firstPages) {
+            AdoptDocumentDetails(ctx, destination, map, source.pdf());
+        }
+        for (int page = first; page <= last; ++page) {
+            pdf_graft_mapped_page(ctx, map, -1, source.pdf(), page);
+        }
+    }
+    fz_always(ctx) {
+        pdf_drop_graft_map(ctx, map);
+    }
+    fz_catch(ctx) {
+        code = CodeForCaughtError(ctx, kNotPdf);
+    }
+    return code;
+}
+
+int SavePdf(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out) {
+    fz_output* output = nullptr;
+    int code = kOk;
+    fz_var(output);
+    fz_var(code);
+    fz_try(ctx) {
+        doc->version = options.version;
+        pdf_write_options write = WriteOptions(options);
+        *out = fz_new_buffer(ctx, 64 * 1024);
+        output = fz_new_output_with_buffer(ctx, *out);
+        pdf_write_document(ctx, doc, output, &write);
+        fz_close_output(ctx, output);
+    }
+    fz_always(ctx) {
+        fz_drop_output(ctx, output);
+    }
+    fz_catch(ctx) {
+        code = CodeForCaughtError(ctx, kOutputFailed);
+    }
+    return code;
+}
+
+} // namespace kpdfr

@@ -1,0 +1,23 @@
+// Building new PDF documents from pages of others, and writing them.
+#pragma once
+
+#include "OpenedPdf.h"
+
+namespace kpdfr {
+
+int CreateEmptyPdf(fz_context* ctx, pdf_document** out);
+
+// Copies pages first..last (inclusive) with everything they use to the end of destination. The
+// first pages a destination receives also bring their document's /Info and PDF version.
+int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& source, int first, int last);
+
+struct SaveOptions {
+    bool linearize;
+    int version;    // times ten
+    int streamMode; // KPDFR_STREAMS_*
+};
+
+// The whole file in a new buffer the caller drops.
+int SavePdf(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out);
+
+} // namespace kpdfr

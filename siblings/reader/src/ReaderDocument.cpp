@@ -1,0 +1,134 @@
+#include "ReaderDocument.h"
+
+#include "FileBytes.h"
+#include "InfoKeys.h"
+#include "MupdfHandle.h"
+#include "OpenedPdf.h"
+#include "PdfAssembly.h"
+#include "ReaderCodes.h"
+#include "kestrelpdfr.h"
+
+#include <json/json.h>
+
+#include <memory>
+
+namespace kpdfr {
+namespace {
+
+constexpr int kFirstVersion = 10;
+constexpr int kLastVersion = 17;
+constexpr int kKnownFlags = KPDFR_WRITE_LINEARIZE | KPDFR_WRITE_OBJECT_STREAMS;
+
+bool ParseJsonObject(const char* text, Json::Value& value) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const char* end = text + std::char_traits<char>::length(text);
+    return reader->parse(text, end, &value, nullptr) && value.isObject();
+}
+
+} // namespace
+
+ReaderDocument::~ReaderDocument() {
+    pdf_drop_document(session_.context(), doc_);
+}
+
+int ReaderDocument::Create() {
+    fz_context* ctx = session_.context();
+    if (ctx == nullptr) {
+        return kNoMemory;
+    }
+    pdf_drop_document(ctx, doc_);
+    doc_ = nullptr;
+    information_.clear();
+    return CreateEmptyPdf(ctx, &doc_);
+}
+
+int ReaderDocument::SetInformation(const char* json) {
+    Json::Value info;
+    if (json == nullptr || !ParseJsonObject(json, info)) {
+        return kInvalidArgument;
+    }
+    for (size_t key = 0; key < kInfoKeyCount; ++key) {
+        const Json::Value& value = info[kInfoKeys[key].json];
+        if (!value.isString()) {
+            continue;
+        }
+        auto known = information_.begin();
+        while (known != information_.end() && known->first != key) {
+            ++known;
+        }
+        if (known == information_.end()) {
+            information_.emplace_back(key, value.asString());
+        } else {
+            known->second = value.asString();
+        }
+    }
+    return kOk;
+}
+
+int ReaderDocument::AppendPages(const char* path, const char* password, int pageIndex) {
+    if (doc_ == nullptr) {
+        return kInvalidArgument;
+    }
+    OpenedPdf source(session_.context());
+    int code = source.OpenFile(path, password);
+    if (code != kOk) {
+        return code;
+    }
+    if (pageIndex == -1) {
+        return kpdfr::AppendPages(session_.context(), doc_, source, 0, source.pageCount() - 1);
+    }
+    if (pageIndex < 0 || pageIndex >= source.pageCount()) {
+        return kPageOutOfRange;
+    }
+    return kpdfr::AppendPages(session_.context(), doc_, source, pageIndex, pageIndex);
+}
+
+int ReaderDocument::ApplyInformation() {
+    fz_context* ctx = session_.context();
+    int code = kOk;
+    fz_var(code);
+    fz_try(ctx) {
+        pdf_obj* trailer = pdf_trailer(ctx, doc_);
+        pdf_obj* info = pdf_dict_get(ctx, trailer, PDF_NAME(Info));
+        if (!pdf_is_dict(ctx, info) && !information_.empty()) {
+            info = pdf_add_new_dict(ctx, doc_, static_cast<int>(kInfoKeyCount));
+            pdf_dict_put_drop(ctx, trailer, PDF_NAME(Info), info);
+        }
+        for (const auto& entry : information_) {
+            pdf_dict_put_text_string(ctx, info, kInfoKeys[entry.first].pdfName, entry.second.c_str());
+        }
+    }
+    fz_catch(ctx) {
+        code = CodeForCaughtError(ctx, kOutputFailed);
+    }
+    return code;
+}
+
+int ReaderDocument::Write(const char* path, int flags, int pdfVersion, int streamMode) {
+    if (doc_ == nullptr || path == nullptr || (flags & ~kKnownFlags) != 0 || pdfVersion < kFirstVersion ||
+        pdfVersion > kLastVersion || streamMode < KPDFR_STREAMS_PRESERVE ||
+        streamMode > KPDFR_STREAMS_COMPRESS) {
+        return kInvalidArgument;
+    }
+    // MuPDF writes no object streams; writing without them would report success for a file that
+    // is not what was asked for.
+    if ((flags & KPDFR_WRITE_OBJECT_STREAMS) != 0) {
+        return kUnsupported;
+    }
+    int code = ApplyInformation();
+    if (code != kOk) {
+        return code;
+    }
+    BufferHandle file(session_.context());
+    code = SavePdf(session_.context(), doc_, {(flags & KPDFR_WRITE_LINEARIZE) != 0, pdfVersion, streamMode},
+                   file.receive());
+    if (code != kOk) {
+        return code;
+    }
+    unsigned char* bytes = nullptr;
+    size_t length = fz_buffer_storage(session_.context(), file.get(), &bytes);
+    return WriteWholeFile(path, bytes, length);
+}
+
+} // namespace kpdfr

@@ -1,0 +1,39 @@
+// A document assembled from pages of existing files, with replaced information, written to a file.
+#pragma once
+
+#include "MupdfSession.h"
+
+#include <mupdf/pdf.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kpdfr {
+
+class ReaderDocument {
+public:
+    ReaderDocument() = default;
+    ~ReaderDocument();
+    ReaderDocument(const ReaderDocument&) = delete;
+    ReaderDocument& operator=(const ReaderDocument&) = delete;
+
+    // Starts over with an empty document and no information.
+    int Create();
+    // 4 unless the text is a JSON object; its string members among the eight information keys
+    // replace earlier ones.
+    int SetInformation(const char* json);
+    // pageIndex -1 appends every page.
+    int AppendPages(const char* path, const char* password, int pageIndex);
+    int Write(const char* path, int flags, int pdfVersion, int streamMode);
+
+private:
+    int ApplyInformation();
+
+    MupdfSession session_;
+    pdf_document* doc_ = nullptr;
+    // Index into the information keys, and the UTF-8 text.
+    std::vector<std::pair<size_t, std::string>> information_;
+};
+
+} // namespace kpdfr
