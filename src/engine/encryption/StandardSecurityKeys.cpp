@@ -20,11 +20,11 @@ std::string PaddingString() {
     return std::string(reinterpret_cast<const char*>(kPasswordPadding), kPasswordLength);
 }
 
-// Revision 3 and later hash the digest 50 more times, each time its first hashedBytes bytes.
-std::string StrengthenedKey(const SecurityParameters& parameters, std::string digest, size_t hashedBytes) {
+// Revision 3 and later hash the first key-length bytes of the digest 50 more times.
+std::string StrengthenedKey(const SecurityParameters& parameters, std::string digest) {
     if (parameters.R >= 3) {
         for (int round = 0; round < kStrengtheningHashes; ++round) {
-            digest = Md5(digest.substr(0, hashedBytes));
+            digest = Md5(digest.substr(0, parameters.keyLength));
         }
     }
     return digest.substr(0, parameters.keyLength);
@@ -53,9 +53,9 @@ std::string ApplyRounds(const SecurityParameters& parameters, const std::string&
 }
 
 std::string OwnerKey(const SecurityParameters& parameters, const std::string& ownerPassword) {
-    // The whole digest is hashed again here, unlike for the file key; this matters only for 40-bit keys of
-    // revision 3, where the common readers follow the standard's wording of a whole digest.
-    return StrengthenedKey(parameters, Md5(PadPassword(ownerPassword)), Md5Hasher::kDigestSize);
+    // Like the file key, only the key length's bytes are hashed again: for 40-bit keys of revision 3 the
+    // common readers expect this, though the standard's wording suggests the whole digest.
+    return StrengthenedKey(parameters, Md5(PadPassword(ownerPassword)));
 }
 
 std::string LittleEndianBytes(uint32_t value, size_t count) {
@@ -89,7 +89,7 @@ std::string ComputeDocumentKey(const SecurityParameters& parameters, const std::
                                    .Update(LittleEndianBytes(static_cast<uint32_t>(permissionValue), 4))
                                    .Update(fileIdentifierPart)
                                    .Digest();
-    return StrengthenedKey(parameters, digest, parameters.keyLength);
+    return StrengthenedKey(parameters, digest);
 }
 
 std::string ComputeUserValue(const SecurityParameters& parameters, const std::string& documentKey,
