@@ -80,7 +80,7 @@ KPDFR_API int GetPdfContentType(const unsigned char* data, int size, int* kindFl
 KPDFR_API int ReadPDFStreamInfoAsJson(const unsigned char* data, int size, const char* password,
                                       void* context, KpdfrJsonCallback callback);
 
-/* reserved must be null. setter (may be null) gets the page count first, then page gets the page. */
+/* reserved is ignored (callers pass 0). setter (may be null) gets the page count first, then page gets the page. */
 KPDFR_API int ReadPdfStreamPageToImage(const unsigned char* data, int size, int pixelFormat, double dpi,
                                        int pageIndex, const char* password, void* context,
                                        KpdfrPageCountSetter setter, KpdfrPageCallback page, void* reserved);
