@@ -5,7 +5,9 @@
 
 namespace kestrel::platform {
 
-FILE* OpenFile(const std::string& utf8Path, const char* mode) { return std::fopen(utf8Path.c_str(), mode); }
+FILE* OpenFile(const std::string& utf8Path, const char* mode) {
+    return std::fopen(utf8Path.c_str(), mode);
+}
 
 bool FileExists(const std::string& utf8Path) {
     struct stat info {};

@@ -1,0 +1,281 @@
+#include "content/AbstractContentContext.h"
+
+#include "fonts/IUsedFont.h"
+#include "interface/TraceLog.h"
+
+namespace kestrel {
+
+void AbstractContentContext::StartOperator(bool text) {
+    EnsureStream();
+    Resources().AddProcSet("PDF");
+    if (text)
+        Resources().AddProcSet("Text");
+}
+
+void AbstractContentContext::q() {
+    StartOperator();
+    writer_.PutKeyword("q");
+    graphicStates_.Push();
+}
+
+Status AbstractContentContext::Q() {
+    StartOperator();
+    writer_.PutKeyword("Q");
+    return graphicStates_.Pop();
+}
+
+void AbstractContentContext::cm(double a, double b, double c, double d, double e, double f) {
+    StartOperator();
+    for (double value : {a, b, c, d, e, f})
+        writer_.PutReal(value);
+    writer_.PutKeyword("cm");
+}
+
+void AbstractContentContext::w(double width) {
+    StartOperator();
+    writer_.PutReal(width);
+    writer_.PutKeyword("w");
+}
+
+void AbstractContentContext::J(int lineCap) {
+    StartOperator();
+    writer_.PutInteger(lineCap);
+    writer_.PutKeyword("J");
+}
+
+void AbstractContentContext::j(int lineJoin) {
+    StartOperator();
+    writer_.PutInteger(lineJoin);
+    writer_.PutKeyword("j");
+}
+
+void AbstractContentContext::M(double miterLimit) {
+    StartOperator();
+    writer_.PutReal(miterLimit);
+    writer_.PutKeyword("M");
+}
+
+void AbstractContentContext::d(const std::vector<double>& dashArray, double phase) {
+    StartOperator();
+    writer_.OpenArray();
+    for (double value : dashArray)
+        writer_.PutReal(value);
+    writer_.CloseArray(TokenEnd::Space);
+    writer_.PutReal(phase);
+    writer_.PutKeyword("d");
+}
+
+void AbstractContentContext::gs(const std::string& resourceName) {
+    StartOperator();
+    writer_.PutName(resourceName);
+    writer_.PutKeyword("gs");
+}
+
+void AbstractContentContext::RG(double r, double g, double b) {
+    StartOperator();
+    for (double value : {r, g, b})
+        writer_.PutReal(value);
+    writer_.PutKeyword("RG");
+}
+
+void AbstractContentContext::rg(double r, double g, double b) {
+    StartOperator();
+    for (double value : {r, g, b})
+        writer_.PutReal(value);
+    writer_.PutKeyword("rg");
+}
+
+void AbstractContentContext::k(double c, double m, double y, double black) {
+    StartOperator();
+    for (double value : {c, m, y, black})
+        writer_.PutReal(value);
+    writer_.PutKeyword("k");
+}
+
+void AbstractContentContext::m(double x, double y) {
+    StartOperator();
+    writer_.PutReal(x);
+    writer_.PutReal(y);
+    writer_.PutKeyword("m");
+}
+
+void AbstractContentContext::l(double x, double y) {
+    StartOperator();
+    writer_.PutReal(x);
+    writer_.PutReal(y);
+    writer_.PutKeyword("l");
+}
+
+void AbstractContentContext::c(double x1, double y1, double x2, double y2, double x3, double y3) {
+    StartOperator();
+    for (double value : {x1, y1, x2, y2, x3, y3})
+        writer_.PutReal(value);
+    writer_.PutKeyword("c");
+}
+
+void AbstractContentContext::h() {
+    StartOperator();
+    writer_.PutKeyword("h");
+}
+
+void AbstractContentContext::S() {
+    StartOperator();
+    writer_.PutKeyword("S");
+}
+
+void AbstractContentContext::f() {
+    StartOperator();
+    writer_.PutKeyword("f");
+}
+
+void AbstractContentContext::fStar() {
+    StartOperator();
+    writer_.PutKeyword("f*");
+}
+
+void AbstractContentContext::B() {
+    StartOperator();
+    writer_.PutKeyword("B");
+}
+
+void AbstractContentContext::BStar() {
+    StartOperator();
+    writer_.PutKeyword("B*");
+}
+
+void AbstractContentContext::n() {
+    StartOperator();
+    writer_.PutKeyword("n");
+}
+
+void AbstractContentContext::Do(const std::string& resourceName) {
+    StartOperator();
+    writer_.PutName(resourceName);
+    writer_.PutKeyword("Do");
+}
+
+void AbstractContentContext::BT() {
+    StartOperator(true);
+    writer_.PutKeyword("BT");
+}
+
+void AbstractContentContext::ET() {
+    StartOperator(true);
+    writer_.PutKeyword("ET");
+}
+
+void AbstractContentContext::Tc(double spacing) {
+    StartOperator(true);
+    writer_.PutReal(spacing);
+    writer_.PutKeyword("Tc");
+}
+
+void AbstractContentContext::Tw(double spacing) {
+    StartOperator(true);
+    writer_.PutReal(spacing);
+    writer_.PutKeyword("Tw");
+}
+
+void AbstractContentContext::Tr(int mode) {
+    StartOperator(true);
+    writer_.PutInteger(mode);
+    writer_.PutKeyword("Tr");
+}
+
+void AbstractContentContext::Td(double x, double y) {
+    StartOperator(true);
+    writer_.PutReal(x);
+    writer_.PutReal(y);
+    writer_.PutKeyword("Td");
+}
+
+void AbstractContentContext::Tm(double a, double b, double c, double d, double e, double f) {
+    StartOperator(true);
+    for (double value : {a, b, c, d, e, f})
+        writer_.PutReal(value);
+    writer_.PutKeyword("Tm");
+}
+
+void AbstractContentContext::Tf(const std::string& fontResourceName, double size) {
+    StartOperator(true);
+    writer_.PutName(fontResourceName);
+    writer_.PutReal(size);
+    writer_.PutKeyword("Tf");
+    GraphicState& state = graphicStates_.Current();
+    state.writtenFontName = fontResourceName;
+    state.writtenFontSize = size;
+}
+
+void AbstractContentContext::BDC() {
+    StartOperator();
+    writer_.PutKeyword("BDC");
+}
+
+void AbstractContentContext::EMC() {
+    StartOperator();
+    writer_.PutKeyword("EMC");
+}
+
+void AbstractContentContext::WriteRaw(const std::string& bytes) {
+    EnsureStream();
+    writer_.WriteRaw(bytes);
+}
+
+void AbstractContentContext::SelectFont(IUsedFont* font, double size) {
+    GraphicState& state = graphicStates_.Current();
+    state.currentFont = font;
+    state.currentFontSize = size;
+}
+
+Status AbstractContentContext::ShowText(const std::string& utf8) {
+    IUsedFont* font = graphicStates_.Current().currentFont;
+    if (!font) {
+        TRACE_LOG(
+            "AbstractContentContext::WriteTextCommandWithEncoding, Cannot write text, no current font is "
+            "defined");
+        return Status::Failure;
+    }
+    std::vector<IUsedFont::GlyphList> glyphs;
+    if (!font->TranslateText(utf8, glyphs))
+        TRACE_LOG("AbstractContextContext::WriteTextCommandWithEncoding, was unable to find glyphs for all "
+                  "characters, some will appear as missing");
+    return WriteTextCommandWithDirectGlyphSelection(glyphs, utf8);
+}
+
+Status AbstractContentContext::WriteTextCommandWithDirectGlyphSelection(
+    const std::vector<std::vector<uint32_t>>& glyphs, const std::string& utf8) {
+    GraphicState& state = graphicStates_.Current();
+    if (!state.currentFont) {
+        TRACE_LOG(
+            "AbstractContentContext::WriteTextCommandWithDirectGlyphSelection, Cannot write text, no current "
+            "font is defined");
+        return Status::Failure;
+    }
+    IUsedFont::EncodedText encoded;
+    if (Failed(state.currentFont->EncodeForShowing(glyphs, utf8, encoded))) {
+        TRACE_LOG(
+            "AbstractcontextContext::WriteTextCommandWithDirectGlyphSelection, Unexepcted failure, Cannot "
+            "encode characters");
+        return Status::Failure;
+    }
+    if (encoded.codes.empty() || encoded.fontObject == 0)
+        return Status::Success;
+    const std::string fontName = Resources().AddMapping(ResourcesDictionary::Kind::Font, encoded.fontObject);
+    if (fontName != state.writtenFontName || state.writtenFontSize != state.currentFontSize)
+        Tf(fontName, state.currentFontSize);
+    StartOperator(true);
+    std::string bytes;
+    for (uint16_t code : encoded.codes) {
+        if (encoded.twoByteCodes)
+            bytes += static_cast<char>(code >> 8);
+        bytes += static_cast<char>(code & 0xFF);
+    }
+    if (encoded.twoByteCodes)
+        writer_.PutBytesAsHex(bytes);
+    else
+        writer_.PutLiteralString(bytes);
+    writer_.PutKeyword("Tj");
+    return Status::Success;
+}
+
+} // namespace kestrel

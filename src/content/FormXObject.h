@@ -1,0 +1,43 @@
+#pragma once
+
+#include "content/AbstractContentContext.h"
+#include "engine/IndirectObjectsReferenceRegistry.h"
+#include "engine/ResourcesDictionary.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kestrel {
+
+class PdfStreamObject;
+
+// A form XObject being written: its stream is open from start to end.
+class FormXObject {
+public:
+    // Work that must follow the form's end (for example writing images it paints).
+    using EndTask = std::function<Status()>;
+
+    FormXObject(ObjectId id, ObjectId resourcesId, std::unique_ptr<PdfStreamObject> stream);
+    ~FormXObject();
+
+    ObjectId Id() const { return id_; }
+    ObjectId ResourcesId() const { return resourcesId_; }
+    ResourcesDictionary& Resources() { return resources_; }
+    AbstractContentContext& Content() { return *content_; }
+    PdfStreamObject& Stream() { return *stream_; }
+    void AddEndTask(EndTask task) { endTasks_.push_back(std::move(task)); }
+    std::vector<EndTask> TakeEndTasks() { return std::move(endTasks_); }
+
+private:
+    class XObjectContentContext;
+
+    ObjectId id_;
+    ObjectId resourcesId_;
+    ResourcesDictionary resources_;
+    std::unique_ptr<PdfStreamObject> stream_;
+    std::unique_ptr<AbstractContentContext> content_;
+    std::vector<EndTask> endTasks_;
+};
+
+} // namespace kestrel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "content/AbstractContentContext.h"
+
+#include <memory>
+
+namespace kestrel {
+
+class ObjectsContext;
+class PDFPage;
+class PdfStreamObject;
+
+// Draws on a page; opens the page's next content stream at the first operator.
+class PageContentContext : public AbstractContentContext {
+public:
+    PageContentContext(PDFPage& page, ObjectsContext& objects);
+    ~PageContentContext() override;
+
+    ResourcesDictionary& Resources() override;
+    PDFPage& Page() const { return page_; }
+    // Closes the stream if one was opened.
+    Status Finish();
+
+protected:
+    void EnsureStream() override;
+
+private:
+    PDFPage& page_;
+    ObjectsContext& objects_;
+    std::unique_ptr<PdfStreamObject> stream_;
+};
+
+} // namespace kestrel

@@ -1,0 +1,354 @@
+#include "engine/DocumentContext.h"
+
+#include "content/PDFPage.h"
+#include "engine/IDocumentContextExtender.h"
+#include "engine/Md5.h"
+#include "engine/ObjectsContext.h"
+#include "engine/PdfTextString.h"
+#include "interface/TraceLog.h"
+#include "platform/LocalTime.h"
+
+#include <algorithm>
+
+namespace kestrel {
+
+DocumentContext::DocumentContext(ObjectsContext& objects) : objects_(objects), pageTree_(objects) {}
+
+DocumentContext::~DocumentContext() = default;
+
+Status DocumentContext::PutFileHeader(int version) {
+    const char* versionText = nullptr;
+    switch (version) {
+    case 10:
+        versionText = "PDF-1.0";
+        break;
+    case 11:
+        versionText = "PDF-1.1";
+        break;
+    case 12:
+        versionText = "PDF-1.2";
+        break;
+    case 13:
+        versionText = "PDF-1.3";
+        break;
+    case 0:
+    case 14:
+        versionText = "PDF-1.4";
+        break;
+    case 15:
+        versionText = "PDF-1.5";
+        break;
+    case 16:
+        versionText = "PDF-1.6";
+        break;
+    case 17:
+    case 18:
+        versionText = "PDF-1.7";
+        break;
+    default:
+        break;
+    }
+    if (versionText)
+        objects_.Writer().PutComment(versionText);
+    static const uint8_t kBinaryMarker[] = {0x25, 0xBD, 0xBE, 0xBC, 0xBF, 0x0D, 0x0A};
+    objects_.Writer().WriteRaw(kBinaryMarker, sizeof kBinaryMarker);
+    return Status::Success;
+}
+
+void DocumentContext::AddExtender(IDocumentContextExtender* extender) {
+    if (std::find(extenders_.begin(), extenders_.end(), extender) == extenders_.end())
+        extenders_.push_back(extender);
+}
+
+void DocumentContext::RemoveExtender(IDocumentContextExtender* extender) {
+    extenders_.erase(std::remove(extenders_.begin(), extenders_.end(), extender), extenders_.end());
+}
+
+Status DocumentContext::WritePage(PDFPage& page) {
+    const ObjectId pageId = objects_.OpenIndirectObject();
+    DictionaryContext* dictionary = objects_.OpenDictionary();
+    dictionary->WriteKey("Type");
+    dictionary->PutNameValue("Page");
+    dictionary->WriteKey("Parent");
+    dictionary->PutReferenceValue(pageTree_.LeafForNextPage());
+    const PDFRectangle& media = page.MediaBox();
+    dictionary->WriteKey("MediaBox");
+    dictionary->PutRectangleValue(media.left, media.bottom, media.right, media.top);
+    if (page.IsRotationSet()) {
+        dictionary->WriteKey("Rotate");
+        dictionary->PutIntegerValue(page.Rotation());
+    }
+    if (page.cropBox.set && !(page.cropBox.box == media)) {
+        dictionary->WriteKey("CropBox");
+        const PDFRectangle& box = page.cropBox.box;
+        dictionary->PutRectangleValue(box.left, box.bottom, box.right, box.top);
+    }
+    const PDFRectangle& reference = page.cropBox.set ? page.cropBox.box : media;
+    const std::pair<const char*, const PDFPage::OptionalBox*> boxes[] = {
+        {"BleedBox", &page.bleedBox}, {"TrimBox", &page.trimBox}, {"ArtBox", &page.artBox}};
+    for (const auto& [key, optional] : boxes) {
+        if (optional->set && !(optional->box == reference)) {
+            dictionary->WriteKey(key);
+            const PDFRectangle& box = optional->box;
+            dictionary->PutRectangleValue(box.left, box.bottom, box.right, box.top);
+        }
+    }
+    if (!page.Annotations().empty()) {
+        dictionary->WriteKey("Annots");
+        objects_.Writer().OpenArray();
+        for (ObjectId annotation : page.Annotations())
+            objects_.PutReference(annotation, 0, TokenEnd::Space);
+        objects_.Writer().CloseArray(TokenEnd::NewLine);
+    }
+    dictionary->WriteKey("Resources");
+    if (Failed(WriteResourcesDictionary(page.Resources()))) {
+        TRACE_LOG("DocumentContext::WritePage, failed to write resources dictionary");
+        return Status::Failure;
+    }
+    const auto& contents = page.ContentStreams();
+    if (contents.size() == 1) {
+        dictionary->WriteKey("Contents");
+        dictionary->PutReferenceValue(contents.front());
+    } else if (contents.size() > 1) {
+        dictionary->WriteKey("Contents");
+        objects_.Writer().OpenArray();
+        for (ObjectId content : contents)
+            objects_.PutReference(content, 0, TokenEnd::Space);
+        objects_.Writer().CloseArray(TokenEnd::NewLine);
+    }
+    for (IDocumentContextExtender* extender : extenders_) {
+        if (Failed(extender->OnPageWrite(page, *dictionary, objects_))) {
+            TRACE_LOG("DocumentContext::WritePage, unexpected failure. extender declared failure when "
+                      "writing page.");
+            return Status::Failure;
+        }
+    }
+    if (Failed(objects_.EndDictionary(dictionary))) {
+        TRACE_LOG("DocumentContext::WritePage, unexpected failure. Failed to end dictionary in page write.");
+        return Status::Failure;
+    }
+    objects_.CloseIndirectObject();
+    pageTree_.AddPage(pageId);
+    return RunPageTasks(page);
+}
+
+Status DocumentContext::RunPageTasks(const PDFPage& page) {
+    auto found = pageTasks_.find(&page);
+    if (found == pageTasks_.end())
+        return Status::Success;
+    std::vector<Task> tasks = std::move(found->second);
+    pageTasks_.erase(found);
+    for (Task& task : tasks)
+        if (Failed(task()))
+            return Status::Failure;
+    return Status::Success;
+}
+
+Status DocumentContext::WriteResourcesDictionary(const ResourcesDictionary& resources) {
+    DictionaryContext* dictionary = objects_.OpenDictionary();
+    if (!resources.ProcSets().empty()) {
+        dictionary->WriteKey("ProcSet");
+        objects_.Writer().OpenArray();
+        for (const std::string& name : resources.ProcSets())
+            objects_.Writer().PutName(name, TokenEnd::Space);
+        objects_.Writer().CloseArray(TokenEnd::NewLine);
+    }
+    for (const char* category :
+         {"XObject", "ExtGState", "Font", "ColorSpace", "Pattern", "Shading", "Properties"}) {
+        const auto entries = resources.Entries(category);
+        if (entries.empty())
+            continue;
+        dictionary->WriteKey(category);
+        DictionaryContext* map = objects_.OpenDictionary();
+        for (const auto& [name, id] : entries) {
+            map->WriteKey(name);
+            map->PutReferenceValue(id);
+        }
+        objects_.EndDictionary(map);
+    }
+    for (IDocumentContextExtender* extender : extenders_) {
+        if (Failed(extender->OnResourcesWrite(*dictionary, objects_))) {
+            TRACE_LOG("DocumentContext::WriteResourcesDictionary, unexpected failure. extender declared "
+                      "failure when "
+                      "writing resources.");
+            return Status::Failure;
+        }
+    }
+    return objects_.EndDictionary(dictionary);
+}
+
+Status DocumentContext::FinishNewDocument() {
+    if (usedFontsWriter_ && Failed(usedFontsWriter_()))
+        return Status::Failure;
+    if (!pageTree_.IsEmpty() && Failed(pageTree_.Write()))
+        return Status::Failure;
+    if (!rootId_) {
+        if (Failed(WriteOutputIntents()))
+            return Status::Failure;
+        if (outputType_ != 0 && Failed(WriteXmpMetadata()))
+            return Status::Failure;
+        if (Failed(WriteCatalogObject()))
+            return Status::Failure;
+    }
+    if (Failed(WriteInformationDictionary()))
+        return Status::Failure;
+    if (encryptDictionaryWriter_) {
+        encryptId_ = objects_.OpenIndirectObject();
+        if (Failed(encryptDictionaryWriter_()))
+            return Status::Failure;
+        objects_.CloseIndirectObject();
+    }
+    int64_t xrefPosition = 0;
+    if (Failed(objects_.WriteXrefTable(xrefPosition)))
+        return Status::Failure;
+    objects_.Writer().PutKeyword("trailer");
+    DictionaryContext* trailer = objects_.OpenDictionary();
+    if (Failed(WriteTrailerDictionaryValues(*trailer)))
+        return Status::Failure;
+    if (Failed(objects_.EndDictionary(trailer)))
+        return Status::Failure;
+    objects_.Writer().PutKeyword("startxref");
+    objects_.Writer().PutInteger(xrefPosition, TokenEnd::NewLine);
+    objects_.Writer().WriteRaw("%%EOF");
+    ResetForNewDocument();
+    return Status::Success;
+}
+
+void DocumentContext::ResetForNewDocument() {
+    pageTree_.Reset();
+    outputIntents_.clear();
+    rootId_.reset();
+    infoId_.reset();
+    encryptId_.reset();
+    metadataId_.reset();
+    outputIntentsId_.reset();
+    information_ = DocumentInformation();
+    documentId_.clear();
+    objects_.ResetForNewDocument();
+}
+
+Status DocumentContext::WriteCatalogObject() {
+    rootId_ = objects_.OpenIndirectObject();
+    DictionaryContext* catalog = objects_.OpenDictionary();
+    catalog->WriteKey("Type");
+    catalog->PutNameValue("Catalog");
+    if (!pageTree_.IsEmpty()) {
+        catalog->WriteKey("Pages");
+        catalog->PutReferenceValue(pageTree_.RootId());
+    }
+    if (metadataId_) {
+        catalog->WriteKey("Metadata");
+        catalog->PutReferenceValue(*metadataId_);
+    }
+    if (outputIntentsId_) {
+        catalog->WriteKey("OutputIntents");
+        catalog->PutReferenceValue(*outputIntentsId_);
+    }
+    for (IDocumentContextExtender* extender : extenders_) {
+        if (Failed(extender->OnCatalogWrite(*catalog, objects_))) {
+            TRACE_LOG(
+                "DocumentContext::WriteCatalogObject, unexpected failure. extender declared failure when "
+                "writing catalog.");
+            return Status::Failure;
+        }
+    }
+    const Status ended = objects_.EndDictionary(catalog);
+    objects_.CloseIndirectObject();
+    return ended;
+}
+
+Status DocumentContext::WriteInformationDictionary() {
+    if (information_.IsEmpty())
+        return Status::Success;
+    infoId_ = objects_.OpenIndirectObject();
+    DictionaryContext* info = objects_.OpenDictionary();
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"Title", &information_.title},     {"Author", &information_.author},
+        {"Subject", &information_.subject}, {"Keywords", &information_.keywords},
+        {"Creator", &information_.creator}, {"Producer", &information_.producer}};
+    for (const auto& [key, value] : texts) {
+        if (value->empty())
+            continue;
+        info->WriteKey(key);
+        info->PutLiteralStringValue(*value);
+    }
+    if (information_.creationDate.IsSet()) {
+        info->WriteKey("CreationDate");
+        info->PutLiteralStringValue(information_.creationDate.ToPdfString());
+    }
+    if (information_.modDate.IsSet()) {
+        info->WriteKey("ModDate");
+        info->PutLiteralStringValue(information_.modDate.ToPdfString());
+    }
+    if (information_.trapped != DocumentInformation::Trapped::Unknown) {
+        info->WriteKey("Trapped");
+        info->PutNameValue(information_.trapped == DocumentInformation::Trapped::True ? "True" : "False");
+    }
+    for (const auto& [key, value] : information_.additionalEntries) {
+        if (info->WriteKey(key) == Status::Success)
+            info->PutLiteralStringValue(value);
+    }
+    const Status ended = objects_.EndDictionary(info);
+    objects_.CloseIndirectObject();
+    return ended;
+}
+
+Status DocumentContext::WriteTrailerDictionaryValues(DictionaryContext& trailer) {
+    trailer.WriteKey("Size");
+    trailer.PutIntegerValue(static_cast<long long>(objects_.Registry().Count()));
+    if (!rootId_) {
+        TRACE_LOG(
+            "DocumentContext::WriteTrailerDictionaryValues, Unexpected Failure. Didn't find catalog object "
+            "while writing trailer");
+        return Status::Failure;
+    }
+    trailer.WriteKey("Root");
+    trailer.PutReferenceValue(*rootId_);
+    if (encryptId_) {
+        trailer.WriteKey("Encrypt");
+        trailer.PutReferenceValue(*encryptId_);
+    }
+    if (infoId_) {
+        trailer.WriteKey("Info");
+        trailer.PutReferenceValue(*infoId_);
+    }
+    trailer.WriteKey("Tag");
+    trailer.PutNameValue("Tavrix");
+    if (outputType_ != 0 || encryptId_) {
+        // The identifier is never encrypted: the trailer is not an indirect object.
+        const std::string& id = DocumentId();
+        trailer.WriteKey("ID");
+        PrimitiveWriter& writer = objects_.Writer();
+        writer.OpenArray();
+        writer.PutBytesAsHex(id, TokenEnd::Space);
+        writer.PutBytesAsHex(id, TokenEnd::Space);
+        writer.CloseArray(TokenEnd::NewLine);
+    }
+    return Status::Success;
+}
+
+std::string DocumentContext::ComputeDocumentId() const {
+    std::string input = DocumentDate::Now().ToPdfString();
+    input += outputPath_;
+    const auto* output = objects_.OutputStream();
+    input += std::to_string(output ? output->Position() : 0);
+    for (const std::string* text : {&information_.title, &information_.author, &information_.subject,
+                                    &information_.keywords, &information_.creator, &information_.producer})
+        input += *text;
+    input += information_.creationDate.ToPdfString();
+    input += information_.modDate.ToPdfString();
+    input += information_.trapped == DocumentInformation::Trapped::True    ? "True"
+             : information_.trapped == DocumentInformation::Trapped::False ? "False"
+                                                                           : "Unknown";
+    for (const auto& entry : information_.additionalEntries)
+        input += entry.second;
+    return Md5(input);
+}
+
+const std::string& DocumentContext::DocumentId() {
+    if (documentId_.empty())
+        documentId_ = ComputeDocumentId();
+    return documentId_;
+}
+
+} // namespace kestrel

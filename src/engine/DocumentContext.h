@@ -1,0 +1,104 @@
+#pragma once
+
+#include "engine/DocumentInformation.h"
+#include "engine/IndirectObjectsReferenceRegistry.h"
+#include "engine/OutputIntent.h"
+#include "engine/PageTree.h"
+#include "engine/Status.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class ObjectsContext;
+class PDFPage;
+class PageContentContext;
+class FormXObject;
+class IDocumentContextExtender;
+struct PDFRectangle;
+
+// The structure of one PDF file above the object level: header, pages and page tree, catalog,
+// output intents, XMP, information dictionary, cross-reference table and trailer.
+class DocumentContext {
+public:
+    using Task = std::function<Status()>;
+    struct Matrix {
+        double a, b, c, d, e, f;
+    };
+
+    explicit DocumentContext(ObjectsContext& objects);
+    ~DocumentContext();
+
+    // ---- the document ----
+    Status PutFileHeader(int version);
+    Status WritePage(PDFPage& page);
+    // 4 for a missing identifier or profile (shorter than 128 bytes), else 0.
+    int AddOutputIntent(int subtype, const std::string& outputCondition, const std::string& identifier,
+                        const std::string& registryName, const std::string& info, const std::string& profile);
+    void SetDocumentInformation(const DocumentInformation& information) { information_ = information; }
+    DocumentInformation& Information() { return information_; }
+    Status FinishNewDocument();
+
+    int OutputType() const { return outputType_; }
+    void SetOutputType(int outputType) { outputType_ = outputType; }
+    void SetOutputPath(const std::string& path) { outputPath_ = path; }
+    void SetEmbedFonts(bool embed) { embedFonts_ = embed; }
+    bool EmbedFonts() const { return embedFonts_; }
+
+    // The document ID: MD5 of the time, the output, the position and the information.
+    std::string ComputeDocumentId() const;
+    // Stores the ID used by the trailer (encryption needs it before the first object).
+    const std::string& DocumentId();
+
+    // ---- hooks for other features ----
+    void AddExtender(IDocumentContextExtender* extender);
+    void RemoveExtender(IDocumentContextExtender* extender);
+    void AddPageEndTask(const PDFPage* page, Task task) { pageTasks_[page].push_back(std::move(task)); }
+    // Runs first when the document is finished (writes the used fonts).
+    void SetUsedFontsWriter(Task writer) { usedFontsWriter_ = std::move(writer); }
+    // Writes the body of the Encrypt dictionary object; its presence means the document is encrypted.
+    void SetEncryptDictionaryWriter(Task writer) { encryptDictionaryWriter_ = std::move(writer); }
+
+    // ---- content ----
+    PageContentContext* StartPageContentContext(PDFPage& page);
+    Status EndPageContentContext(PageContentContext* context);
+    std::unique_ptr<FormXObject> StartFormXObject(const PDFRectangle& box, ObjectId id,
+                                                  const std::optional<Matrix>& matrix,
+                                                  bool transparencyGroup);
+    Status EndFormXObject(FormXObject& form);
+    Status CreateExtGState(double strokeOpacity, double fillOpacity, const std::string& blendMode,
+                           ObjectId& id);
+
+    ObjectsContext& Objects() { return objects_; }
+
+private:
+    Status WriteResourcesDictionary(const class ResourcesDictionary& resources);
+    Status WriteOutputIntents();
+    Status WriteXmpMetadata();
+    Status WriteCatalogObject();
+    Status WriteInformationDictionary();
+    Status WriteTrailerDictionaryValues(class DictionaryContext& trailer);
+    Status RunPageTasks(const PDFPage& page);
+    void ResetForNewDocument();
+
+    int outputType_ = 0;
+    ObjectsContext& objects_;
+    PageTree pageTree_;
+    DocumentInformation information_;
+    std::vector<OutputIntentRecord> outputIntents_;
+    std::optional<ObjectId> rootId_, infoId_, encryptId_, metadataId_, outputIntentsId_;
+    std::string outputPath_;
+    std::string documentId_;
+    bool embedFonts_ = true;
+    std::vector<IDocumentContextExtender*> extenders_;
+    std::map<const PDFPage*, std::vector<Task>> pageTasks_;
+    Task usedFontsWriter_;
+    Task encryptDictionaryWriter_;
+};
+
+} // namespace kestrel

@@ -1,0 +1,47 @@
+#include "engine/OutputFile.h"
+
+#include "engine/OutputFileStream.h"
+#include "interface/TraceLog.h"
+
+namespace kestrel {
+
+OutputFile::~OutputFile() {
+    Close();
+}
+
+Status OutputFile::OpenFile(const std::string& utf8Path, bool append) {
+    if (buffered_ && Failed(Close())) {
+        TRACE_LOG("OutputFile::OpenFile, Unexpected Failure. Couldn't close previously open file - %s",
+                  path_.c_str());
+        return Status::Failure;
+    }
+    auto file = std::make_unique<OutputFileStream>();
+    if (Failed(file->Open(utf8Path, append))) {
+        TRACE_LOG("OutputFile::OpenFile, Unexpected Failure. Cannot open file for writing - %s",
+                  utf8Path.c_str());
+        return Status::Failure;
+    }
+    file_ = file.get();
+    buffered_ = std::make_unique<OutputBufferedStream>(std::move(file));
+    path_ = utf8Path;
+    return Status::Success;
+}
+
+Status OutputFile::Flush() {
+    if (!buffered_)
+        return Status::Success;
+    const bool flushed = buffered_->Flush();
+    return flushed && !Failed(file_->Flush()) ? Status::Success : Status::Failure;
+}
+
+Status OutputFile::Close() {
+    if (!buffered_)
+        return Status::Success;
+    const bool flushed = buffered_->Flush();
+    const Status closed = file_->Close();
+    buffered_.reset();
+    file_ = nullptr;
+    return flushed && !Failed(closed) ? Status::Success : Status::Failure;
+}
+
+} // namespace kestrel

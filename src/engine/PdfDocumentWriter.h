@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/DocumentContext.h"
+#include "engine/ObjectsContext.h"
+#include "engine/OutputFile.h"
+#include "engine/WriterOptions.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class IEncryption;
+
+// The writing engine of one document: output, objects context and document context.
+class PdfDocumentWriter {
+public:
+    PdfDocumentWriter();
+    ~PdfDocumentWriter();
+    PdfDocumentWriter(const PdfDocumentWriter&) = delete;
+    PdfDocumentWriter& operator=(const PdfDocumentWriter&) = delete;
+
+    // Opens the file (truncating) and writes the header.
+    Status StartPdf(const std::string& utf8Path, int pdfVersion, const LogSettings& log,
+                    const WriterOptions& options);
+    // Writes into a stream owned by the caller.
+    Status StartPdfStream(IByteWriterWithPosition& stream, int pdfVersion, const LogSettings& log,
+                          const WriterOptions& options);
+    // Writes everything that remains; the file stays open until the writer is destroyed.
+    Status EndPdf();
+
+    DocumentContext& Document() { return document_; }
+    ObjectsContext& Objects() { return objects_; }
+    std::vector<std::string>& FontFolders() { return fontFolders_; }
+
+private:
+    void Configure(const LogSettings& log, const WriterOptions& options);
+    Status SetupEncryption(const WriterOptions& options, int pdfVersion);
+
+    OutputFile outputFile_;
+    ObjectsContext objects_;
+    DocumentContext document_;
+    std::unique_ptr<IEncryption> encryption_;
+    std::vector<std::string> fontFolders_;
+};
+
+} // namespace kestrel

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace kestrel {
+
+// PDF text strings: PDFDocEncoding bytes when every character has one, else UTF-16BE after FE FF.
+std::string PdfTextStringFromUTF8(const std::string& utf8);
+// The reverse, for reading back what was stored.
+std::string PdfTextStringToUTF8(const std::string& pdfText);
+
+} // namespace kestrel

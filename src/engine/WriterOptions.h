@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrel {
+
+// Start-up settings of the engine, read from the configuration.
+struct EncryptionOptions {
+    bool enabled = false;
+    std::string userPassword;
+    std::string ownerPassword;
+    uint32_t userPermissionFlags = 1;
+};
+
+struct WriterOptions {
+    bool compressStreams = true;
+    bool embedFonts = true;
+    EncryptionOptions encryption;
+};
+
+struct LogSettings {
+    bool useLog = false;
+    bool startWithBOM = false;
+    std::string logFileLocation;
+};
+
+} // namespace kestrel

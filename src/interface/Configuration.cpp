@@ -1,0 +1,246 @@
+#include "interface/Configuration.h"
+
+#include "engine/PdfTextString.h"
+#include "interface/JsonText.h"
+#include "interface/WriterInstance.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kestrel {
+
+namespace {
+
+using json::Member;
+
+bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+void RaiseVersion(WriterSettings& settings, int atLeast) {
+    settings.pdfVersion = std::max(settings.pdfVersion, atLeast);
+}
+
+void ReadVersion(const Json::Value& root, WriterSettings& settings) {
+    const Json::Value& value = Member(root, "version");
+    std::optional<int> version = json::Integer(value);
+    if (!version)
+        if (auto text = json::String(value))
+            version = VersionFromText(*text);
+    if (version && InRange(*version, 10, 17))
+        settings.pdfVersion = *version;
+}
+
+void ReadCompression(const Json::Value& root, WriterSettings& settings) {
+    auto compression = json::Integer(Member(root, "compression"));
+    if (!compression)
+        return;
+    int code = *compression == 1 ? 2 : *compression == 4 ? 7 : *compression;
+    static const int kAccepted[] = {0, 2, 3, 5, 6, 7};
+    if (std::find(std::begin(kAccepted), std::end(kAccepted), code) == std::end(kAccepted))
+        code = 0;
+    settings.compression = code;
+    if (code == 7)
+        RaiseVersion(settings, 14);
+    if (code == 6)
+        RaiseVersion(settings, 15);
+}
+
+// Returns whether "quality" was accepted.
+bool ReadQuality(const Json::Value& root, WriterSettings& settings) {
+    const int compression = settings.compression;
+    if (compression != 0 && compression != 5 && compression != 6)
+        return false;
+    auto quality = json::Integer(Member(root, "quality"));
+    if (quality && InRange(*quality, 0, 100)) {
+        settings.quality = *quality;
+        return true;
+    }
+    if (compression == 5)
+        settings.quality = 80;
+    else if (compression == 6)
+        settings.quality = 40;
+    return false;
+}
+
+void ReadPageType(const Json::Value& root, WriterSettings& settings) {
+    auto pageType = json::Integer(Member(root, "pageType"));
+    if (!pageType)
+        return;
+    static const int kSizes[10][2] = {{0, 0},      {0, 0},     {595, 842}, {842, 595},  {842, 1191},
+                                      {1191, 842}, {612, 792}, {792, 612}, {612, 1008}, {1008, 612}};
+    if (*pageType == 1) {
+        auto width = json::Number(Member(root, "pageWidth"));
+        auto height = json::Number(Member(root, "pageHeight"));
+        const Json::Value& rawWidth = Member(root, "pageWidth");
+        const Json::Value& rawHeight = Member(root, "pageHeight");
+        if (width && height && rawWidth.asDouble() > 0 && rawHeight.asDouble() > 0) {
+            settings.pageWidth = std::max(*width, 1);
+            settings.pageHeight = std::max(*height, 1);
+        }
+    } else if (InRange(*pageType, 2, 9)) {
+        settings.pageWidth = kSizes[*pageType][0];
+        settings.pageHeight = kSizes[*pageType][1];
+    }
+}
+
+void ReadJpegMode(const Json::Value& root, WriterSettings& settings) {
+    auto mode = json::Number(Member(root, "jpegMode"));
+    if (mode && (*mode == 1 || *mode == 2))
+        settings.jpegMode = *mode;
+}
+
+void ReadDocCompressor(const Json::Value& root, WriterSettings& settings, bool qualityAccepted) {
+    const Json::Value& compressor = Member(root, "docCompressor");
+    if (!compressor.isObject())
+        return;
+    if (auto enabled = json::Boolean(Member(compressor, "enabled")))
+        settings.docCompressorEnabled = *enabled;
+    if (!settings.docCompressorEnabled)
+        return;
+    RaiseVersion(settings, 15);
+    if (auto sensitivity = json::Number(Member(compressor, "sensitivity"));
+        sensitivity && InRange(*sensitivity, 0, 100))
+        settings.clusterSensitivity = *sensitivity;
+    if (auto level = json::Number(Member(compressor, "compressLevel")); level && InRange(*level, 0, 100))
+        settings.clusterCompressLevel = *level;
+    if (auto background = json::Number(Member(compressor, "backgroundCompression")))
+        settings.clusterBackgroundCompression = *background;
+    else if (settings.compression == 5)
+        settings.clusterBackgroundCompression = 5;
+    if (auto bw = json::Number(Member(compressor, "bwCompression")))
+        settings.clusterBwCompression = *bw;
+    if (auto jpeg = json::Number(Member(compressor, "jpegQuality")))
+        settings.clusterJpegQuality = *jpeg;
+    else if (qualityAccepted)
+        settings.clusterJpegQuality = settings.quality;
+    if (auto jp2k = json::Number(Member(compressor, "jp2kQuality")))
+        settings.clusterJp2kQuality = *jp2k;
+    else if (qualityAccepted)
+        settings.clusterJp2kQuality = settings.quality;
+}
+
+void ReadCreateOptions(const Json::Value& root, WriterOptions& options) {
+    const Json::Value& create = Member(root, "createOptions");
+    if (auto compress = json::Boolean(Member(create, "compressStreams")))
+        options.compressStreams = *compress;
+    if (auto embed = json::Boolean(Member(create, "embedFonts")))
+        options.embedFonts = *embed;
+}
+
+void ReadEncryptOptions(const Json::Value& root, EncryptionOptions& encryption) {
+    const Json::Value& encrypt = Member(root, "encryptOptions");
+    if (auto enabled = json::Boolean(Member(encrypt, "enabled")))
+        encryption.enabled = *enabled;
+    if (!encryption.enabled)
+        return;
+    if (auto user = json::String(Member(encrypt, "userPassword")))
+        encryption.userPassword = *user;
+    if (auto owner = json::String(Member(encrypt, "ownerPassword")))
+        encryption.ownerPassword = *owner;
+    if (auto flags = json::Unsigned(Member(encrypt, "userPermissionFlags")))
+        encryption.userPermissionFlags = *flags;
+}
+
+void ReadLogOptions(const Json::Value& root, LogSettings& log) {
+    const Json::Value& options = Member(root, "logOptions");
+    if (auto useLog = json::Boolean(Member(options, "useLog")))
+        log.useLog = *useLog;
+    if (auto bom = json::Boolean(Member(options, "startWithBOM")))
+        log.startWithBOM = *bom;
+    if (auto location = json::String(Member(options, "logFileLocation")))
+        log.logFileLocation = *location;
+}
+
+void ReadOutputType(const Json::Value& root, WriterSettings& settings, WriterOptions& options) {
+    auto outputType = json::Integer(Member(root, "pdfOutputType"));
+    if (!outputType || !InRange(*outputType, 1, 4))
+        return;
+    settings.pdfOutputType = *outputType;
+    options.embedFonts = true;
+    options.encryption = EncryptionOptions();
+    if (settings.compression == 3)
+        settings.compression = 8;
+    if (*outputType <= 2) {
+        if (settings.compression == 6) {
+            settings.compression = 5;
+            settings.quality = 80;
+        }
+    } else {
+        RaiseVersion(settings, 15);
+    }
+}
+
+} // namespace
+
+std::optional<int> VersionFromText(const std::string& text) {
+    // Exact decimal arithmetic: "1.45" is 14, never 14.4999... rounded the wrong way.
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    const size_t integerStart = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+        ++at;
+    const std::string integerPart = text.substr(integerStart, at - integerStart);
+    int tenths = 0;
+    bool haveFraction = false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        const size_t fractionStart = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+            ++at;
+        haveFraction = at > fractionStart;
+        if (haveFraction)
+            tenths = text[fractionStart] - '0';
+    }
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    if (at != text.size() || (integerPart.empty() && !haveFraction) || integerPart.size() > 6)
+        return std::nullopt;
+    const int integer = integerPart.empty() ? 0 : std::stoi(integerPart);
+    return integer * 10 + tenths;
+}
+
+void ReadConfiguration(const std::string& jsonText, WriterSettings& settings, WriterOptions& options,
+                       LogSettings& log) {
+    const auto root = json::Parse(jsonText);
+    if (!root || !root->isObject())
+        return;
+    ReadVersion(*root, settings);
+    ReadCompression(*root, settings);
+    const bool qualityAccepted = ReadQuality(*root, settings);
+    ReadPageType(*root, settings);
+    ReadJpegMode(*root, settings);
+    ReadDocCompressor(*root, settings, qualityAccepted);
+    ReadCreateOptions(*root, options);
+    ReadEncryptOptions(*root, options.encryption);
+    ReadLogOptions(*root, log);
+    ReadOutputType(*root, settings, options);
+}
+
+void ReadDocumentInformation(const std::string& jsonText, DocumentInformation& information,
+                             std::vector<std::string>& fontFolders) {
+    const auto root = json::Parse(jsonText);
+    if (!root || !root->isObject())
+        return;
+    information.creationDate = DocumentDate::Now();
+    information.modDate = information.creationDate;
+    const std::pair<const char*, std::string*> texts[] = {
+        {"author", &information.author},   {"creator", &information.creator},
+        {"title", &information.title},     {"producer", &information.producer},
+        {"subject", &information.subject}, {"keyWords", &information.keywords}};
+    for (const auto& [key, target] : texts)
+        if (auto text = json::String(Member(*root, key)))
+            *target = PdfTextStringFromUTF8(*text);
+    if (auto created = json::String(Member(*root, "creationDate")))
+        information.creationDate = DocumentDate::FromPdfString(*created);
+    if (auto modified = json::String(Member(*root, "modifiedDate")))
+        information.modDate = DocumentDate::FromPdfString(*modified);
+    const Json::Value& folders = Member(*root, "systemFontPath");
+    if (folders.isArray())
+        for (const Json::Value& folder : folders)
+            if (folder.isString())
+                fontFolders.push_back(folder.asString());
+}
+
+} // namespace kestrel

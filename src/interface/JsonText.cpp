@@ -1,0 +1,79 @@
+#include "interface/JsonText.h"
+
+#include <json/reader.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace kestrel::json {
+
+bool IsJsonObject(const char* text) {
+    if (!text || text[0] != '{')
+        return false;
+    long depth = 0;
+    for (const char* at = text; *at; ++at) {
+        if (*at == '{')
+            ++depth;
+        else if (*at == '}' && --depth == 0)
+            return true;
+    }
+    return false;
+}
+
+std::optional<Json::Value> Parse(const std::string& text) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return root;
+}
+
+std::optional<int> Integer(const Json::Value& value) {
+    if (value.isNumeric() && value.isInt())
+        return value.asInt();
+    return std::nullopt;
+}
+
+std::optional<int> Number(const Json::Value& value) {
+    if (!value.isNumeric())
+        return std::nullopt;
+    const double number = std::trunc(value.asDouble());
+    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+std::optional<uint32_t> Unsigned(const Json::Value& value) {
+    if (value.isNumeric() && value.isUInt())
+        return value.asUInt();
+    return std::nullopt;
+}
+
+std::optional<bool> Boolean(const Json::Value& value) {
+    if (value.isBool())
+        return value.asBool();
+    return std::nullopt;
+}
+
+std::optional<std::string> String(const Json::Value& value) {
+    if (value.isString())
+        return value.asString();
+    return std::nullopt;
+}
+
+const Json::Value& Member(const Json::Value& object, const char* key) {
+    static const Json::Value kNull;
+    if (!object.isObject())
+        return kNull;
+    const Json::Value* found = object.find(key, key + std::char_traits<char>::length(key));
+    return found ? *found : kNull;
+}
+
+} // namespace kestrel::json

@@ -1,0 +1,105 @@
+#include "interface/WriterInstance.h"
+
+#include "content/PDFPage.h"
+#include "engine/SrgbProfile.h"
+#include "interface/Configuration.h"
+#include "interface/HostLog.h"
+#include "interface/JsonText.h"
+#include "platform/Files.h"
+
+#include <kestrelpdf/kestrelpdf.h>
+
+namespace kestrel {
+
+namespace {
+const char kIccRegistry[] = "http://www.color.org";
+}
+
+WriterInstance::~WriterInstance() {
+    writer_.reset();
+    memoryStream_.reset();
+    if (errorFlag_)
+        platform::DeleteFileForced(outputPath_);
+}
+
+WriterInstance* WriterInstance::Create(const char* configJson, const char* outputPath, bool toFile,
+                                       int& result) {
+    result = PDF_OK;
+    auto writer = std::make_unique<WriterInstance>();
+    LogSettings log;
+    WriterOptions options;
+    const bool isObject = json::IsJsonObject(configJson);
+    if (isObject)
+        ReadConfiguration(configJson, writer->settings_, options, log);
+
+    int code = toFile ? writer->StartFile(outputPath, log, options) : writer->StartMemory(log, options);
+    if (code != PDF_OK && toFile)
+        writer->errorFlag_ = true;
+    if (code == PDF_OK)
+        code = writer->ApplyOutputIntent();
+    if (code == PDF_OK && isObject) {
+        code = writer->ApplyDocumentInformation(configJson);
+        if (code != PDF_OK)
+            writer->errorFlag_ = true;
+    }
+    if (code != PDF_OK) {
+        result = code;
+        return nullptr;
+    }
+    return writer.release();
+}
+
+int WriterInstance::StartFile(const std::string& outputPath, const LogSettings& log,
+                              const WriterOptions& options) {
+    outputPath_ = outputPath;
+    writer_ = std::make_unique<PdfDocumentWriter>();
+    if (Failed(writer_->StartPdf(outputPath, settings_.pdfVersion, log, options)))
+        return PDF_ERR_WRITER;
+    return PDF_OK;
+}
+
+int WriterInstance::StartMemory(const LogSettings& log, const WriterOptions& options) {
+    writer_ = std::make_unique<PdfDocumentWriter>();
+    memoryStream_ = std::make_unique<OutputStringBufferStream>();
+    if (Failed(writer_->StartPdfStream(*memoryStream_, settings_.pdfVersion, log, options)))
+        return PDF_ERR_WRITER;
+    return PDF_OK;
+}
+
+int WriterInstance::ApplyOutputIntent() {
+    if (!writer_)
+        return PDF_ERR_INVALID_ARGUMENT;
+    if (settings_.pdfOutputType == 0)
+        return PDF_OK;
+    DocumentContext& document = writer_->Document();
+    const int code = document.AddOutputIntent(settings_.pdfOutputType, "", "Custom", kIccRegistry,
+                                              "sRGB IEC61966-2.1", SrgbProfile());
+    document.SetOutputType(settings_.pdfOutputType);
+    return code;
+}
+
+int WriterInstance::ApplyDocumentInformation(const std::string& json) {
+    if (!writer_)
+        return PDF_ERR_INVALID_ARGUMENT;
+    ReadDocumentInformation(json, writer_->Document().Information(), writer_->FontFolders());
+    return PDF_OK;
+}
+
+int WriterInstance::CommitPage(std::unique_ptr<PDFPage> page) {
+    if (!writer_ || !page)
+        return PDF_ERR_INVALID_ARGUMENT;
+    DocumentContext& document = writer_->Document();
+    if (PageContentContext* open = page->CurrentContentContext())
+        document.EndPageContentContext(open);
+    return Failed(document.WritePage(*page)) ? PDF_ERR_WRITER : PDF_OK;
+}
+
+int WriterInstance::Finish() {
+    if (!writer_)
+        return PDF_ERR_INVALID_ARGUMENT;
+    const Status finished = writer_->EndPdf();
+    writer_.reset();
+    return Failed(finished) ? PDF_ERR_WRITER : PDF_OK;
+}
+
+} // namespace kestrel

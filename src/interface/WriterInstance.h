@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/OutputStringBufferStream.h"
+#include "engine/PdfDocumentWriter.h"
+#include "engine/WriterOptions.h"
+
+#include <memory>
+#include <string>
+
+namespace kestrel {
+
+class PDFPage;
+
+// The settings a configuration gives a writer.
+struct WriterSettings {
+    bool docCompressorEnabled = false;
+    int clusterSensitivity = 50;
+    int clusterCompressLevel = 50;
+    int clusterBackgroundCompression = 6;
+    int clusterBwCompression = 7;
+    int clusterJpegQuality = 80;
+    int clusterJp2kQuality = 40;
+    int compression = 0;
+    int pdfVersion = 15;
+    int quality = -1;
+    int pdfOutputType = 0;
+    int pageWidth = 0;
+    int pageHeight = 0;
+    int jpegMode = 0;
+};
+
+// One PDF being written, from an init export to ReleasePdf.
+class WriterInstance {
+public:
+    WriterInstance() = default;
+    ~WriterInstance();
+    WriterInstance(const WriterInstance&) = delete;
+    WriterInstance& operator=(const WriterInstance&) = delete;
+
+    // The init exports; null with the reason in result when the writer cannot start.
+    static WriterInstance* Create(const char* configJson, const char* outputPath, bool toFile, int& result);
+
+    int StartFile(const std::string& outputPath, const LogSettings& log, const WriterOptions& options);
+    int StartMemory(const LogSettings& log, const WriterOptions& options);
+    int ApplyOutputIntent();
+    int ApplyDocumentInformation(const std::string& json);
+    int CommitPage(std::unique_ptr<PDFPage> page);
+    int Finish();
+    // The memory output, without a copy; null for a file writer.
+    const std::string* MemoryBytes() const { return memoryStream_ ? &memoryStream_->Bytes() : nullptr; }
+
+    PdfDocumentWriter* Engine() const { return writer_.get(); }
+    WriterSettings& Settings() { return settings_; }
+    const WriterSettings& Settings() const { return settings_; }
+    void MarkFailed() { errorFlag_ = true; }
+    bool HasFailed() const { return errorFlag_; }
+    const std::string& ColourClusterError() const { return colourClusterError_; }
+    void SetColourClusterError(const std::string& text) { colourClusterError_ = text; }
+
+private:
+    WriterSettings settings_;
+    std::string outputPath_;
+    bool errorFlag_ = false;
+    std::string colourClusterError_;
+    std::unique_ptr<PdfDocumentWriter> writer_;
+    std::unique_ptr<OutputStringBufferStream> memoryStream_;
+};
+
+} // namespace kestrel
