@@ -1,0 +1,49 @@
+#pragma once
+
+#include "FontProgramStatus.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrel::fontprograms {
+
+enum class CffSubsetKind {
+    NameKeyed, // a font keyed by glyph names (FontFile3 /Type1C for a simple Type1 font)
+    CidKeyed,  // a CID-keyed font (FontFile3 /CIDFontType0C for a CIDFontType0 descendant)
+};
+
+struct CffSubsetRequest {
+    CffSubsetKind kind = CffSubsetKind::NameKeyed;
+    // Glyphs of the source font to keep; glyph 0 and the glyphs accented characters are composed of are
+    // added.
+    std::vector<uint16_t> glyphIds;
+    // Name-keyed subsets: code -> source glyph id, written as the font's built-in encoding (the glyphs are
+    // kept too). Empty: the subset keeps StandardEncoding and is addressed by glyph names only.
+    std::vector<std::pair<uint8_t, uint16_t>> codes;
+    // The name of the font in the subset (for example with its subset tag); empty keeps the source's.
+    std::string fontName;
+};
+
+struct CffKeptGlyph {
+    uint16_t sourceGlyphId = 0;
+    uint16_t subsetGlyphId = 0;
+    // CID-keyed subsets: the glyph's CID, the value a Type0 font's Identity-H codes carry. For a CID-keyed
+    // source this is the source's own CID; for a name-keyed source turned CID-keyed, the source glyph id.
+    uint16_t cid = 0;
+    // Name-keyed subsets: the glyph name (for /Differences and /CharSet).
+    std::string name;
+};
+
+struct CffSubset {
+    std::vector<uint8_t> program;
+    std::vector<CffKeptGlyph> glyphs; // in subset glyph order; glyph 0 first
+};
+
+// Writes a subset of a bare CFF font (see FindCffData for OpenType faces). The charstrings are copied
+// unchanged; subroutines no kept glyph calls are replaced by a bare return, so subroutine numbers stay
+// valid. A CID-keyed source can only give a CID-keyed subset; a name-keyed source gives either kind, the
+// CID-keyed one with registry Adobe, ordering Identity, supplement 0 and CID = source glyph id.
+FontProgramStatus WriteCffSubset(ByteSpan cff, const CffSubsetRequest& request, CffSubset& subset);
+
+} // namespace kestrel::fontprograms
