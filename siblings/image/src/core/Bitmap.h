@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kimg {
+
+struct Rgb {
+    uint8_t red = 0, green = 0, blue = 0;
+};
+
+size_t dibStride(int width, int bitCount);
+
+// A decoded image held directly as a packed DIB (header, colour table, bottom-up rows), so that it can
+// be handed out without another copy. Rows are addressed top row first.
+class Bitmap {
+public:
+    Bitmap(int width, int height, int bitCount, int paletteEntries);
+
+    static Bitmap rgb(int width, int height) { return Bitmap(width, height, 24, 0); }
+    static Bitmap grey(int width, int height);
+    // Two-entry table; bit 0 is white when zeroIsWhite.
+    static Bitmap bilevel(int width, int height, bool zeroIsWhite);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int bitCount() const { return bitCount_; }
+    size_t stride() const { return stride_; }
+    uint8_t* row(int y) { return bytes_.data() + pixelOffset_ + size_t(height_ - 1 - y) * stride_; }
+
+    void setPaletteEntry(int index, Rgb colour);
+    // Resolution in pixels per metre; 0 means unknown.
+    void setResolution(uint32_t xPerMetre, uint32_t yPerMetre);
+    void setResolutionDpi(double xDpi, double yDpi);
+
+    const std::vector<uint8_t>& dib() const { return bytes_; }
+    std::vector<uint8_t>& dib() { return bytes_; }
+
+private:
+    int width_, height_, bitCount_;
+    size_t stride_, pixelOffset_;
+    std::vector<uint8_t> bytes_;
+};
+
+} // namespace kimg

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/ByteSpan.h"
+
+namespace kimg {
+
+// What the segments before the first scan of a JPEG say.
+struct JpegMarkers {
+    bool hasFrame = false;
+    uint8_t frameMarker = 0; // SOFn: C0 baseline, C1 extended, C2 progressive, ...
+    int precision = 0, width = 0, height = 0, components = 0;
+    int densityUnits = 0, xDensity = 0, yDensity = 0; // JFIF: units 1 per inch, 2 per centimetre
+    ByteSpan exif;                                    // the APP1 payload from "Exif\0\0" on, or empty
+    bool hasAdobe = false;                            // APP14 "Adobe": CMYK samples are stored inverted
+
+    bool isProgressive() const { return frameMarker == 0xC2 || frameMarker == 0xC6; }
+    // Huffman-coded, 8-bit DCT (baseline, extended or progressive): what the decoders handle.
+    bool isDecodable() const;
+};
+
+// Reads the marker segments up to the first scan. Fails with Status::unsupported when the bytes do
+// not start a JPEG, and with Status::corrupt when a segment runs past the end before a frame header.
+JpegMarkers readJpegMarkers(ByteSpan bytes);
+
+} // namespace kimg

@@ -1,0 +1,244 @@
+#include "core/Error.h"
+#include "core/ImageLimits.h"
+#include "decoders/Decoders.h"
+#include "decoders/ImageSink.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace kimg {
+namespace {
+
+constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+constexpr size_t kFileHeader = 14;
+
+struct ChannelMask {
+    uint32_t mask = 0;
+    int shift = 0, bits = 0;
+
+    explicit ChannelMask(uint32_t m = 0) : mask(m) {
+        if (!m)
+            return;
+        while (!(m & 1)) {
+            m >>= 1;
+            ++shift;
+        }
+        while (m & 1) {
+            m >>= 1;
+            ++bits;
+        }
+    }
+    uint8_t extract(uint32_t pixel) const {
+        if (!bits)
+            return 0;
+        const uint32_t value = (pixel & mask) >> shift;
+        const uint32_t maximum = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+        return uint8_t(uint64_t(value) * 255 / maximum);
+    }
+};
+
+struct BmpHeader {
+    int width = 0, height = 0, bitCount = 0;
+    bool topDown = false;
+    uint32_t compression = kRgb, xPerMetre = 0, yPerMetre = 0;
+    ChannelMask red, green, blue;
+    std::vector<Rgb> palette;
+    size_t pixelOffset = 0;
+};
+
+void readMasks(ByteSpan bytes, size_t at, BmpHeader& header) {
+    require(bytes.has(at, 12), Status::corrupt);
+    header.red = ChannelMask(bytes.le32(at));
+    header.green = ChannelMask(bytes.le32(at + 4));
+    header.blue = ChannelMask(bytes.le32(at + 8));
+}
+
+void setDefaultMasks(BmpHeader& header) {
+    if (header.bitCount == 16) {
+        header.red = ChannelMask(0x7C00);
+        header.green = ChannelMask(0x03E0);
+        header.blue = ChannelMask(0x001F);
+    } else {
+        header.red = ChannelMask(0xFF0000);
+        header.green = ChannelMask(0x00FF00);
+        header.blue = ChannelMask(0x0000FF);
+    }
+}
+
+void readPalette(ByteSpan bytes, size_t at, size_t entries, size_t entrySize, BmpHeader& header) {
+    require(bytes.has(at, entries * entrySize), Status::corrupt);
+    for (size_t i = 0; i < entries; ++i) {
+        const size_t e = at + i * entrySize;
+        header.palette.push_back({bytes.at(e + 2), bytes.at(e + 1), bytes.at(e)});
+    }
+}
+
+BmpHeader readHeader(ByteSpan bytes) {
+    require(bytes.has(0, kFileHeader + 12), Status::corrupt);
+    BmpHeader header;
+    const uint32_t infoSize = bytes.le32(kFileHeader);
+    const size_t info = kFileHeader;
+    size_t paletteEntrySize = 4;
+    if (infoSize == 12) { // OS/2 core header
+        header.width = bytes.le16(info + 4);
+        header.height = int16_t(bytes.le16(info + 6));
+        header.bitCount = bytes.le16(info + 10);
+        paletteEntrySize = 3;
+    } else {
+        require(infoSize >= 40 && infoSize <= 1024 && bytes.has(info, infoSize), Status::corrupt);
+        header.width = int32_t(bytes.le32(info + 4));
+        const int32_t height = int32_t(bytes.le32(info + 8));
+        require(height != INT32_MIN, Status::tooLarge);
+        header.height = height;
+        header.bitCount = bytes.le16(info + 14);
+        header.compression = bytes.le32(info + 16);
+        header.xPerMetre = bytes.le32(info + 24);
+        header.yPerMetre = bytes.le32(info + 28);
+    }
+    header.topDown = header.height < 0;
+    header.height = std::abs(header.height);
+    checkImageSize(header.width, header.height);
+    const int bits = header.bitCount;
+    require(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32,
+            Status::unsupported);
+    const uint32_t c = header.compression;
+    const bool masked = c == kBitFields || c == kAlphaBitFields;
+    require(c == kRgb || (c == kRle8 && bits == 8) || (c == kRle4 && bits == 4) ||
+                (masked && (bits == 16 || bits == 32)),
+            Status::unsupported);
+    size_t paletteAt = info + infoSize;
+    setDefaultMasks(header);
+    if (masked) {
+        readMasks(bytes, info + 40, header);
+        if (infoSize == 40)
+            paletteAt += c == kAlphaBitFields ? 16 : 12;
+    }
+    if (bits <= 8) {
+        const uint32_t clrUsed = infoSize >= 40 ? bytes.le32(info + 32) : 0;
+        const size_t entries = clrUsed == 0 || clrUsed > (1u << bits) ? size_t(1) << bits : clrUsed;
+        readPalette(bytes, paletteAt, entries, paletteEntrySize, header);
+        paletteAt += entries * paletteEntrySize;
+    }
+    const uint32_t offBits = bytes.le32(10);
+    header.pixelOffset = offBits >= paletteAt && offBits < bytes.size ? offBits : paletteAt;
+    return header;
+}
+
+// Expands RLE4 / RLE8 data into one index per pixel, top row first. Data that ends early leaves the
+// rest of the picture at index 0.
+std::vector<uint8_t> expandRle(ByteSpan bytes, const BmpHeader& header) {
+    const int width = header.width, height = header.height;
+    std::vector<uint8_t> indices(size_t(width) * size_t(height), 0);
+    const bool four = header.compression == kRle4;
+    int x = 0, y = 0; // y counts rows from the first stored (bottom) row
+    auto put = [&](uint8_t index) {
+        if (x < width && y < height)
+            indices[size_t(header.topDown ? y : height - 1 - y) * size_t(width) + size_t(x)] = index;
+        ++x;
+    };
+    size_t at = header.pixelOffset;
+    while (bytes.has(at, 2) && y < height) {
+        const uint8_t count = bytes.at(at), value = bytes.at(at + 1);
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i)
+                put(four ? uint8_t(i & 1 ? value & 15 : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) { // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) { // end of bitmap
+            break;
+        } else if (value == 2) { // delta
+            if (!bytes.has(at, 2))
+                break;
+            x += bytes.at(at);
+            y += bytes.at(at + 1);
+            at += 2;
+        } else { // a literal run of `value` pixels, padded to 16 bits
+            const size_t dataBytes = four ? (size_t(value) + 1) / 2 : value;
+            if (!bytes.has(at, dataBytes))
+                break;
+            for (int i = 0; i < value; ++i) {
+                const uint8_t b = bytes.at(at + size_t(four ? i / 2 : i));
+                put(four ? uint8_t(i & 1 ? b & 15 : b >> 4) : b);
+            }
+            at += (dataBytes + 1) & ~size_t(1);
+        }
+    }
+    return indices;
+}
+
+Bitmap makePaletteBitmap(const BmpHeader& header) {
+    Bitmap bitmap(header.width, header.height, header.bitCount, int(header.palette.size()));
+    for (size_t i = 0; i < header.palette.size(); ++i)
+        bitmap.setPaletteEntry(int(i), header.palette[i]);
+    return bitmap;
+}
+
+Bitmap decodeRle(ByteSpan bytes, const BmpHeader& header) {
+    const std::vector<uint8_t> indices = expandRle(bytes, header);
+    Bitmap bitmap = makePaletteBitmap(header);
+    for (int y = 0; y < header.height; ++y) {
+        uint8_t* row = bitmap.row(y);
+        const uint8_t* in = indices.data() + size_t(y) * size_t(header.width);
+        for (int x = 0; x < header.width; ++x) {
+            if (header.bitCount == 8)
+                row[x] = in[x];
+            else
+                row[x >> 1] |= (x & 1) ? uint8_t(in[x] & 15) : uint8_t(in[x] << 4);
+        }
+    }
+    return bitmap;
+}
+
+void convertMaskedRow(const uint8_t* in, const BmpHeader& header, uint8_t* bgr) {
+    for (int x = 0; x < header.width; ++x, bgr += 3) {
+        uint32_t pixel = 0;
+        if (header.bitCount == 16)
+            pixel = uint32_t(in[x * 2] | in[x * 2 + 1] << 8);
+        else if (header.bitCount == 32)
+            pixel = uint32_t(in[x * 4]) | uint32_t(in[x * 4 + 1]) << 8 | uint32_t(in[x * 4 + 2]) << 16 |
+                    uint32_t(in[x * 4 + 3]) << 24;
+        if (header.bitCount == 24) {
+            bgr[0] = in[x * 3];
+            bgr[1] = in[x * 3 + 1];
+            bgr[2] = in[x * 3 + 2];
+            continue;
+        }
+        bgr[0] = header.blue.extract(pixel);
+        bgr[1] = header.green.extract(pixel);
+        bgr[2] = header.red.extract(pixel);
+    }
+}
+
+Bitmap decodeUncompressed(ByteSpan bytes, const BmpHeader& header) {
+    const size_t stride = dibStride(header.width, header.bitCount);
+    require(bytes.has(header.pixelOffset, stride * size_t(header.height)), Status::corrupt);
+    Bitmap bitmap =
+        header.bitCount <= 8 ? makePaletteBitmap(header) : Bitmap::rgb(header.width, header.height);
+    for (int y = 0; y < header.height; ++y) {
+        const int stored = header.topDown ? y : header.height - 1 - y;
+        const uint8_t* in = bytes.data + header.pixelOffset + size_t(stored) * stride;
+        if (header.bitCount <= 8) {
+            std::copy(in, in + stride, bitmap.row(y));
+            continue;
+        }
+        convertMaskedRow(in, header, bitmap.row(y));
+    }
+    return bitmap;
+}
+
+} // namespace
+
+void decodeBmp(ByteSpan bytes, ImageSink& sink) {
+    const BmpHeader header = readHeader(bytes);
+    sink.imageCount(1);
+    const bool rle = header.compression == kRle8 || header.compression == kRle4;
+    Bitmap bitmap = rle ? decodeRle(bytes, header) : decodeUncompressed(bytes, header);
+    bitmap.setResolution(header.xPerMetre, header.yPerMetre);
+    sink.image(std::move(bitmap));
+}
+
+} // namespace kimg

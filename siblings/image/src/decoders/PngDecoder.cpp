@@ -1,0 +1,133 @@
+#include "core/Error.h"
+#include "core/ImageLimits.h"
+#include "decoders/Decoders.h"
+#include "decoders/ImageSink.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace kimg {
+namespace {
+
+constexpr uint8_t kGreyColourType = 0, kPaletteColourType = 3;
+
+struct PngHeader {
+    uint32_t width = 0, height = 0;
+    int bitDepth = 0, colourType = 0;
+    bool hasTransparency = false;
+    uint32_t xPerMetre = 0, yPerMetre = 0;
+};
+
+// Reads IHDR, and pHYs / tRNS from the chunk list, before libpng allocates anything.
+PngHeader readHeader(ByteSpan bytes) {
+    require(bytes.has(8, 25) && std::memcmp(bytes.data + 12, "IHDR", 4) == 0, Status::corrupt);
+    PngHeader header;
+    header.width = bytes.be32(16);
+    header.height = bytes.be32(20);
+    header.bitDepth = bytes.at(24);
+    header.colourType = bytes.at(25);
+    size_t at = 8;
+    while (bytes.has(at, 12)) {
+        const size_t length = bytes.be32(at);
+        const uint8_t* type = bytes.data + at + 4;
+        if (!bytes.has(at + 8, length) || std::memcmp(type, "IDAT", 4) == 0)
+            break;
+        if (std::memcmp(type, "tRNS", 4) == 0)
+            header.hasTransparency = true;
+        if (std::memcmp(type, "pHYs", 4) == 0 && length == 9 && bytes.at(at + 16) == 1) {
+            header.xPerMetre = bytes.be32(at + 8);
+            header.yPerMetre = bytes.be32(at + 12);
+        }
+        at += 12 + length;
+    }
+    return header;
+}
+
+struct ImageFree {
+    png_image* image;
+    ~ImageFree() { png_image_free(image); }
+};
+
+const png_color kWhite = {255, 255, 255};
+
+void finish(png_image& image, void* buffer, png_int_32 rowStride, void* colourMap) {
+    png_color background = kWhite;
+    require(png_image_finish_read(&image, &background, buffer, rowStride, colourMap) != 0, Status::corrupt);
+}
+
+// Rows stored bottom-up: libpng writes them from the end of the buffer with a negative stride.
+Bitmap decodeDirect(png_image& image, bool grey) {
+    image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
+    Bitmap bitmap = grey ? Bitmap::grey(int(image.width), int(image.height))
+                         : Bitmap::rgb(int(image.width), int(image.height));
+    finish(image, bitmap.row(int(image.height) - 1), -png_int_32(bitmap.stride()), nullptr);
+    return bitmap;
+}
+
+Bitmap decodeBilevel(png_image& image) {
+    image.format = PNG_FORMAT_GRAY;
+    const int width = int(image.width), height = int(image.height);
+    std::vector<uint8_t> grey(size_t(width) * size_t(height));
+    finish(image, grey.data(), png_int_32(width), nullptr);
+    Bitmap bitmap = Bitmap::bilevel(width, height, false); // PNG grey 0 is black
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.row(y);
+        for (int x = 0; x < width; ++x)
+            if (grey[size_t(y) * size_t(width) + size_t(x)] >= 128)
+                row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+    return bitmap;
+}
+
+Bitmap decodePalette(png_image& image) {
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    const int width = int(image.width), height = int(image.height);
+    std::vector<uint8_t> indices(size_t(width) * size_t(height));
+    std::vector<uint8_t> colourMap(256 * 4);
+    finish(image, indices.data(), png_int_32(width), colourMap.data());
+    const int entries =
+        int(image.colormap_entries > 0 && image.colormap_entries <= 256 ? image.colormap_entries : 256);
+    const int bits = entries <= 16 ? 4 : 8;
+    Bitmap bitmap(width, height, bits, entries);
+    for (int i = 0; i < entries; ++i)
+        bitmap.setPaletteEntry(
+            i, {colourMap[size_t(i) * 3], colourMap[size_t(i) * 3 + 1], colourMap[size_t(i) * 3 + 2]});
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = indices.data() + size_t(y) * size_t(width);
+        uint8_t* row = bitmap.row(y);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t index = in[x] < entries ? in[x] : 0;
+            if (bits == 8)
+                row[x] = index;
+            else
+                row[x >> 1] |= (x & 1) ? index : uint8_t(index << 4);
+        }
+    }
+    return bitmap;
+}
+
+} // namespace
+
+void decodePng(ByteSpan bytes, ImageSink& sink) {
+    const PngHeader header = readHeader(bytes);
+    checkImageSize(header.width, header.height);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ImageFree release{&image};
+    require(png_image_begin_read_from_memory(&image, bytes.data, bytes.size) != 0, Status::corrupt);
+    sink.imageCount(1);
+    Bitmap bitmap = [&] {
+        if (header.colourType == kPaletteColourType)
+            return decodePalette(image);
+        if (header.colourType == kGreyColourType && header.bitDepth == 1 && !header.hasTransparency)
+            return decodeBilevel(image);
+        return decodeDirect(image, (image.format & PNG_FORMAT_FLAG_COLOR) == 0);
+    }();
+    bitmap.setResolution(header.xPerMetre, header.yPerMetre);
+    sink.image(std::move(bitmap));
+}
+
+} // namespace kimg

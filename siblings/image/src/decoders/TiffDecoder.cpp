@@ -1,0 +1,158 @@
+#include "core/Error.h"
+#include "core/ImageLimits.h"
+#include "core/TiffMemory.h"
+#include "decoders/Decoders.h"
+#include "decoders/ImageSink.h"
+
+#include <vector>
+
+namespace kimg {
+namespace {
+
+constexpr int kMaxPages = 10000;
+
+struct PageLayout {
+    uint32_t width = 0, height = 0;
+    uint16_t bitsPerSample = 1, samplesPerPixel = 1, photometric = PHOTOMETRIC_MINISWHITE,
+             planar = PLANARCONFIG_CONTIG;
+    bool tiled = false;
+
+    // Layouts read scanline by scanline at their own depth; everything else goes through RGBA.
+    bool isBilevel() const {
+        return bitsPerSample == 1 && samplesPerPixel == 1 && isGreyPhotometric() && !tiled;
+    }
+    bool isGrey8() const {
+        return bitsPerSample == 8 && samplesPerPixel == 1 && isGreyPhotometric() && !tiled;
+    }
+    bool isPalette() const {
+        return (bitsPerSample == 4 || bitsPerSample == 8) && samplesPerPixel == 1 &&
+               photometric == PHOTOMETRIC_PALETTE && !tiled;
+    }
+    bool isGreyPhotometric() const {
+        return photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+    }
+};
+
+PageLayout layoutOf(TIFF* tiff) {
+    PageLayout layout;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout.bitsPerSample);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout.samplesPerPixel);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &layout.planar);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout.photometric))
+        layout.photometric = layout.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
+    layout.tiled = TIFFIsTiled(tiff) != 0;
+    if (layout.planar != PLANARCONFIG_CONTIG)
+        layout.tiled = true; // separate planes go through the RGBA reader too
+    return layout;
+}
+
+void setResolution(TIFF* tiff, Bitmap& bitmap) {
+    float x = 0, y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y))
+        return;
+    if (unit == RESUNIT_CENTIMETER)
+        bitmap.setResolutionDpi(x * 2.54, y * 2.54);
+    else if (unit == RESUNIT_INCH)
+        bitmap.setResolutionDpi(x, y);
+}
+
+void readScanlines(TIFF* tiff, Bitmap& bitmap, bool invert) {
+    std::vector<uint8_t> line(size_t(TIFFScanlineSize(tiff)) + 1);
+    require(line.size() > 1, Status::corrupt);
+    const size_t usable = std::min(line.size() - 1, bitmap.stride());
+    for (int y = 0; y < bitmap.height(); ++y) {
+        require(TIFFReadScanline(tiff, line.data(), uint32_t(y), 0) == 1, Status::corrupt);
+        uint8_t* row = bitmap.row(y);
+        for (size_t i = 0; i < usable; ++i)
+            row[i] = invert ? uint8_t(~line[i]) : line[i];
+    }
+}
+
+Bitmap readPalette(TIFF* tiff, const PageLayout& layout) {
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    require(TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) == 1, Status::corrupt);
+    const int entries = 1 << layout.bitsPerSample;
+    Bitmap bitmap(int(layout.width), int(layout.height), layout.bitsPerSample, entries);
+    // Old writers stored 8-bit colour maps; real 16-bit maps have some value above 255.
+    bool sixteenBit = false;
+    for (int i = 0; i < entries; ++i)
+        sixteenBit = sixteenBit || red[i] > 255 || green[i] > 255 || blue[i] > 255;
+    const int shift = sixteenBit ? 8 : 0;
+    for (int i = 0; i < entries; ++i)
+        bitmap.setPaletteEntry(
+            i, {uint8_t(red[i] >> shift), uint8_t(green[i] >> shift), uint8_t(blue[i] >> shift)});
+    readScanlines(tiff, bitmap, false);
+    return bitmap;
+}
+
+void compositeOnWhite(const uint32_t* rgba, int width, uint8_t* bgr) {
+    for (int x = 0; x < width; ++x, bgr += 3) {
+        const uint32_t p = rgba[x];
+        const uint32_t alpha = TIFFGetA(p), cover = 255 - alpha;
+        // TIFFReadRGBAImage premultiplies associated alpha; unassociated alpha comes back unmultiplied,
+        // and compositing it as premultiplied only matters for partly transparent pixels.
+        bgr[0] = uint8_t(std::min<uint32_t>(255, TIFFGetB(p) * alpha / 255 + cover));
+        bgr[1] = uint8_t(std::min<uint32_t>(255, TIFFGetG(p) * alpha / 255 + cover));
+        bgr[2] = uint8_t(std::min<uint32_t>(255, TIFFGetR(p) * alpha / 255 + cover));
+    }
+}
+
+Bitmap readRgba(TIFF* tiff, const PageLayout& layout) {
+    const int width = int(layout.width), height = int(layout.height);
+    std::vector<uint32_t> rgba(size_t(width) * size_t(height));
+    char message[1024] = {};
+    require(TIFFRGBAImageOK(tiff, message) == 1, Status::unsupported);
+    // A damaged strip is reported as an error after the readable part is in the buffer; keep what came.
+    const int complete =
+        TIFFReadRGBAImageOriented(tiff, layout.width, layout.height, rgba.data(), ORIENTATION_TOPLEFT, 0);
+    (void)complete;
+    Bitmap bitmap = Bitmap::rgb(width, height);
+    for (int y = 0; y < height; ++y)
+        compositeOnWhite(rgba.data() + size_t(y) * size_t(width), width, bitmap.row(y));
+    return bitmap;
+}
+
+Bitmap readPage(TIFF* tiff) {
+    const PageLayout layout = layoutOf(tiff);
+    checkImageSize(layout.width, layout.height);
+    Bitmap bitmap = [&] {
+        if (layout.isBilevel()) {
+            Bitmap bilevel = Bitmap::bilevel(int(layout.width), int(layout.height),
+                                             layout.photometric == PHOTOMETRIC_MINISWHITE);
+            readScanlines(tiff, bilevel, false);
+            return bilevel;
+        }
+        if (layout.isGrey8()) {
+            Bitmap grey = Bitmap::grey(int(layout.width), int(layout.height));
+            readScanlines(tiff, grey, layout.photometric == PHOTOMETRIC_MINISWHITE);
+            return grey;
+        }
+        if (layout.isPalette())
+            return readPalette(tiff, layout);
+        return readRgba(tiff, layout);
+    }();
+    setResolution(tiff, bitmap);
+    return bitmap;
+}
+
+} // namespace
+
+void decodeTiff(ByteSpan bytes, ImageSink& sink) {
+    TiffMemory memory;
+    memory.input = bytes;
+    TiffHandle tiff = openTiffMemory(memory, "rm");
+    require(tiff != nullptr, Status::corrupt);
+    const int pages = int(TIFFNumberOfDirectories(tiff.get()));
+    require(pages >= 1 && pages <= kMaxPages, Status::corrupt);
+    sink.imageCount(pages);
+    for (int page = 0; page < pages && sink.wantsMore(); ++page) {
+        require(TIFFSetDirectory(tiff.get(), tdir_t(page)) == 1, Status::corrupt);
+        sink.image(readPage(tiff.get()));
+    }
+}
+
+} // namespace kimg

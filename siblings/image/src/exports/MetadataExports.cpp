@@ -1,0 +1,74 @@
+// The metadata functions of the C interface.
+#include "kestrelimage.h"
+
+#include "core/Error.h"
+#include "core/ExifReader.h"
+#include "core/ExportGuard.h"
+#include "core/FormatSniffer.h"
+#include "core/ImageLimits.h"
+#include "core/JpegMarkers.h"
+#include "core/JpegResolution.h"
+
+#include <cmath>
+
+using namespace kimg;
+
+namespace {
+
+JpegMarkers markersOf(const unsigned char* bytes, size_t size) {
+    const ByteSpan span{bytes, size};
+    require(sniffFormat(span) == ImageFormat::jpeg, Status::unsupported);
+    return readJpegMarkers(span);
+}
+
+template <class T> void store(T* out, T value) {
+    if (out)
+        *out = value;
+}
+
+} // namespace
+
+extern "C" {
+
+KIMG_API int kestrFindMemoryFormatStream(const unsigned char* bytes, size_t size, int* outFormat) {
+    return guardExport([&] {
+        require(outFormat != nullptr, Status::argument);
+        *outFormat = static_cast<int>(sniffFormat(ByteSpan{bytes, size}));
+    });
+}
+
+KIMG_API int IfJPEGHaveExifInfo(const unsigned char* bytes, size_t size, int* outHasExif) {
+    return guardExport([&] {
+        require(outHasExif != nullptr, Status::argument);
+        *outHasExif = 0;
+        *outHasExif = markersOf(bytes, size).exif.size > 0 ? 1 : 0;
+    });
+}
+
+KIMG_API int GetJPEGExifData(const unsigned char* bytes, size_t size, void* /*reserved1*/,
+                             void* /*reserved2*/, void* /*reserved3*/, int* outOrientation) {
+    return guardExport([&] {
+        require(outOrientation != nullptr, Status::argument);
+        *outOrientation = 1;
+        const int orientation = readExif(markersOf(bytes, size).exif).orientation;
+        *outOrientation = orientation >= 1 ? orientation : 1;
+    });
+}
+
+KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWidth, int* outHeight,
+                             int* outBitsPerPixel, int* outXDpi, int* outYDpi, int* outIsProgressive) {
+    return guardExport([&] {
+        const JpegMarkers markers = markersOf(bytes, size);
+        require(markers.isDecodable(), Status::unsupported);
+        checkImageSize(markers.width, markers.height);
+        const Dpi dpi = jpegResolution(markers);
+        store(outWidth, markers.width);
+        store(outHeight, markers.height);
+        store(outBitsPerPixel, markers.components * 8);
+        store(outXDpi, int(std::lround(dpi.x)));
+        store(outYDpi, int(std::lround(dpi.y)));
+        store(outIsProgressive, markers.isProgressive() ? 1 : 0);
+    });
+}
+
+} // extern "C"
