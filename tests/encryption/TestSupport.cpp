@@ -8,6 +8,15 @@
 
 namespace kestrel::test {
 
+namespace {
+
+// Calls the decryption through a function of the exact type CBC expects, not a cast pointer.
+void DecryptAesBlocks(const void* context, size_t length, uint8_t* output, const uint8_t* input) {
+    aes128_decrypt(static_cast<const aes128_ctx*>(context), length, output, input);
+}
+
+} // namespace
+
 std::string FromHex(const std::string& hex) {
     if (hex.size() % 2 != 0) {
         throw std::invalid_argument("odd hexadecimal length");
@@ -39,8 +48,8 @@ std::string DecryptAesKeepingPadding(const std::string& key, const std::string& 
     uint8_t vector[AES_BLOCK_SIZE];
     std::copy_n(encrypted.begin(), AES_BLOCK_SIZE, vector);
     std::string plain(encrypted.size() - AES_BLOCK_SIZE, '\0');
-    cbc_decrypt(&context, reinterpret_cast<nettle_cipher_func*>(aes128_decrypt), AES_BLOCK_SIZE, vector,
-                plain.size(), reinterpret_cast<uint8_t*>(plain.data()),
+    cbc_decrypt(&context, DecryptAesBlocks, AES_BLOCK_SIZE, vector, plain.size(),
+                reinterpret_cast<uint8_t*>(plain.data()),
                 reinterpret_cast<const uint8_t*>(encrypted.data()) + AES_BLOCK_SIZE);
     return plain;
 }

@@ -62,8 +62,8 @@ std::string AesCbcEncryptor::Finish() {
 std::string AesCbcEncryptor::EncryptBlocks(const uint8_t* blocks, size_t length) {
     std::string output(length, '\0');
     if (length > 0) {
-        cbc_encrypt(&context_, reinterpret_cast<nettle_cipher_func*>(aes128_encrypt), kBlockSize,
-                    chainVector_, length, reinterpret_cast<uint8_t*>(output.data()), blocks);
+        cbc_aes128_encrypt(&context_, chainVector_, length, reinterpret_cast<uint8_t*>(output.data()),
+                           blocks);
     }
     return output;
 }

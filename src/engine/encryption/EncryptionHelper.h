@@ -14,6 +14,14 @@ namespace kestrel {
 
 // The standard security handler of one document: derives the keys once, then encrypts the strings and
 // streams of each indirect object with that object's key. It never logs passwords or keys.
+//
+// How a writer drives it:
+// - StartEncryption before the first object, with the first /ID string the trailer will carry.
+// - EnterObject when an indirect object is opened, LeaveObject once when it is closed.
+// - At the start of a stream's data, CreateEncryptionStream below the compressor, then suspend string
+//   encryption until the data ends (the stream is encrypted as a whole); destroy the stream to flush it.
+// - Suspend around the Encrypt dictionary, the trailer and a cross-reference stream, which stay plain.
+// - Write DictionaryValues() as the Encrypt dictionary. StandardSecurityCheck.h reads the result back.
 class EncryptionHelper {
 public:
     // pdfVersion as a number like 1.4. Passwords are bytes (UTF-8 from the configuration); only the first 32

@@ -28,6 +28,11 @@ std::optional<SecurityParameters> ParametersOf(const EncryptDictionaryValues& va
     return SecurityParameters{values.V, values.R, keyLength, values.aes};
 }
 
+// Calls the decryption through a function of the exact type CBC expects, not a cast pointer.
+void DecryptAesBlocks(const void* context, size_t length, uint8_t* output, const uint8_t* input) {
+    aes128_decrypt(static_cast<const aes128_ctx*>(context), length, output, input);
+}
+
 std::optional<std::string> DecryptAes(const std::string& key, const std::string& encrypted) {
     if (encrypted.size() < 2 * kBlockSize || encrypted.size() % kBlockSize != 0) {
         return std::nullopt;
@@ -37,8 +42,8 @@ std::optional<std::string> DecryptAes(const std::string& key, const std::string&
     uint8_t vector[kBlockSize];
     encrypted.copy(reinterpret_cast<char*>(vector), kBlockSize);
     std::string plain(encrypted.size() - kBlockSize, '\0');
-    cbc_decrypt(&context, reinterpret_cast<nettle_cipher_func*>(aes128_decrypt), kBlockSize, vector,
-                plain.size(), reinterpret_cast<uint8_t*>(plain.data()),
+    cbc_decrypt(&context, DecryptAesBlocks, kBlockSize, vector, plain.size(),
+                reinterpret_cast<uint8_t*>(plain.data()),
                 reinterpret_cast<const uint8_t*>(encrypted.data()) + kBlockSize);
     const auto padding = static_cast<uint8_t>(plain.back());
     if (padding == 0 || padding > kBlockSize) {
