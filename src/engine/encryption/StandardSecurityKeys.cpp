@@ -53,8 +53,9 @@ std::string ApplyRounds(const SecurityParameters& parameters, const std::string&
 }
 
 std::string OwnerKey(const SecurityParameters& parameters, const std::string& ownerPassword) {
-    // Like the file key, only the key length's bytes are hashed again: for 40-bit keys of revision 3 the
-    // common readers expect this, though the standard's wording suggests the whole digest.
+    // Like the file key, only the key length's bytes are hashed again. For 40-bit keys of revision 3 this
+    // differs from hashing the whole digest, and qpdf, poppler and MuPDF accept owner passwords only this
+    // way.
     return StrengthenedKey(parameters, Md5(PadPassword(ownerPassword)));
 }
 
