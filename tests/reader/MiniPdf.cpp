@@ -1,0 +1,50 @@
+#include "MiniPdf.h"
+
+#include <cstdio>
+
+namespace readertest {
+
+int MiniPdf::Add(const std::string& body) {
+    objects_.push_back(body);
+    return static_cast<int>(objects_.size());
+}
+
+int MiniPdf::AddStream(const std::string& entries, const std::string& data) {
+    return Add("<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+               "\nendstream");
+}
+
+std::vector<unsigned char> MiniPdf::Bytes() const {
+    std::string file = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        offsets.push_back(file.size());
+        file += std::to_string(i + 1) + " 0 obj\n" + objects_[i] + "\nendobj\n";
+    }
+    size_t xref = file.size();
+    file += "xref\n0 " + std::to_string(objects_.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n", offset);
+        file += entry;
+    }
+    file += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    return std::vector<unsigned char>(file.begin(), file.end());
+}
+
+std::vector<unsigned char> OnePagePdf(const std::string& contents, const std::string& resources,
+                                      const std::string& pageEntries, const std::string& extraObjects) {
+    MiniPdf pdf;
+    pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << " +
+            resources + " >> " + pageEntries + " >>");
+    pdf.AddStream("", contents);
+    if (!extraObjects.empty()) {
+        pdf.Add(extraObjects);
+    }
+    return pdf.Bytes();
+}
+
+} // namespace readertest
