@@ -20,9 +20,27 @@ kestrel::fontprograms::ByteSpan Span(const std::vector<uint8_t>& bytes) {
     return kestrel::fontprograms::ByteSpan(bytes.data(), bytes.size());
 }
 
+namespace {
+
+std::filesystem::path TempFolder() {
+    return std::filesystem::temp_directory_path() / ("fontprograms-" + std::to_string(getpid()));
+}
+
+// Removes the files the checkers were given once all tests have run.
+class TempFolderCleaner : public testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(TempFolder(), ignored);
+    }
+};
+
+const testing::Environment* const kCleaner = testing::AddGlobalTestEnvironment(new TempFolderCleaner);
+
+} // namespace
+
 std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("fontprograms-" + std::to_string(getpid()));
+    std::filesystem::path folder = TempFolder();
     std::filesystem::create_directories(folder);
     std::string path = (folder / name).string();
     std::ofstream out(path, std::ios::binary);
@@ -49,7 +67,10 @@ void ExpectCheckersAccept(const std::string& path) {
         ADD_FAILURE() << "ots-sanitize is not installed";
     }
     if (ToolAvailable("ttx")) {
-        EXPECT_EQ(RunQuietly("ttx -q -o '" + path + ".ttx' '" + path + "'"), 0) << "ttx " << path;
+        // ttx reports failures of single tables on stderr and still exits 0.
+        EXPECT_EQ(RunQuietly("ttx -q -o '" + path + ".ttx' '" + path + "' 2>&1 | grep -qE 'ERROR|Traceback'"),
+                  1)
+            << "ttx " << path;
     } else {
         ADD_FAILURE() << "ttx is not installed";
     }

@@ -48,8 +48,8 @@ std::vector<uint8_t> Hhea(uint16_t glyphCount) {
     out.U16(0);
     out.U16(1000);
     out.U16(1);
-    for (int i = 0; i < 9; ++i) {
-        out.U16(0);
+    for (int i = 0; i < 7; ++i) {
+        out.U16(0); // caret run and offset, reserved, metric data format
     }
     out.U16(glyphCount);
     return out.Release();
