@@ -1,0 +1,90 @@
+// Merged and split files: page counts, qpdf --check, and the text of every page kept.
+#include "TestSupport.h"
+#include "kestrelpdfr.h"
+
+namespace readertest {
+namespace {
+
+// qpdf --check exits 0 for a clean file, 2 for errors, 3 for warnings.
+int QpdfCheck(const std::string& path) {
+    return RunCommand("qpdf --check " + Quote(path)).exitCode;
+}
+
+std::string StoreResult(const PdfCollector& collector, const std::string& name) {
+    std::string path = ScratchPath(name);
+    WriteFileBytes(path, collector.bytes);
+    return path;
+}
+
+TEST(MergeSplitTest, MergedFileHoldsEveryPageInOrder) {
+    READER_FIXTURE_OR_SKIP(first, FixtureId::Version13);
+    READER_FIXTURE_OR_SKIP(second, FixtureId::ObjectStreams);
+    READER_FIXTURE_OR_SKIP(third, FixtureId::Encrypted);
+    const char* paths[] = {first->path.c_str(), second->path.c_str(), third->path.c_str()};
+    const char* passwords[] = {nullptr, nullptr, third->password.c_str()};
+    PdfCollector collector;
+    ASSERT_EQ(PdfFilesMerge(paths, passwords, 3, &collector, PdfCollector::Write), 0);
+    EXPECT_EQ(collector.calls, 1);
+    std::string merged = StoreResult(collector, "merged.pdf");
+    EXPECT_EQ(PdfinfoField(merged, "Pages"), "31");
+    EXPECT_EQ(PdfinfoField(merged, "Encrypted"), "no");
+    EXPECT_EQ(QpdfCheck(merged), 0);
+    const struct {
+        const Fixture* source;
+        int sourcePage;
+        int mergedPage;
+    } pages[] = {{first, 1, 1},    {second, 1, 2}, {second, 9, 10},
+                 {second, 15, 16}, {third, 1, 17}, {third, 15, 31}};
+    for (const auto& page : pages) {
+        EXPECT_EQ(PageText(merged, page.mergedPage),
+                  PageText(page.source->path, page.sourcePage, page.source->password))
+            << "merged page " << page.mergedPage;
+    }
+}
+
+TEST(MergeSplitTest, SplitKeepsTheRangeAndItsText) {
+    READER_FIXTURE_OR_SKIP(source, FixtureId::LinearizedLarge);
+    PdfCollector collector;
+    ASSERT_EQ(PdfFileSplit(source->path.c_str(), nullptr, 4, 7, &collector, PdfCollector::Write), 0);
+    std::string part = StoreResult(collector, "split.pdf");
+    EXPECT_EQ(PdfinfoField(part, "Pages"), "4");
+    EXPECT_EQ(PdfinfoField(part, "Title"), PdfinfoField(source->path, "Title"));
+    EXPECT_EQ(QpdfCheck(part), 0);
+    for (int page = 1; page <= 4; ++page) {
+        EXPECT_EQ(PageText(part, page), PageText(source->path, page + 4)) << "page " << page;
+    }
+    PdfCollector tail;
+    ASSERT_EQ(PdfFileSplit(source->path.c_str(), nullptr, 160, -1, &tail, PdfCollector::Write), 0);
+    EXPECT_EQ(PdfinfoField(StoreResult(tail, "tail.pdf"), "Pages"), "9");
+}
+
+TEST(MergeSplitTest, RefusesBadRequests) {
+    READER_FIXTURE_OR_SKIP(source, FixtureId::ObjectStreams);
+    READER_FIXTURE_OR_SKIP(locked, FixtureId::Encrypted);
+    PdfCollector collector;
+    const char* path = source->path.c_str();
+    EXPECT_EQ(PdfFileSplit(path, nullptr, 3, 2, &collector, PdfCollector::Write), 803);
+    EXPECT_EQ(PdfFileSplit(path, nullptr, 0, 15, &collector, PdfCollector::Write), 803);
+    EXPECT_EQ(PdfFileSplit(path, nullptr, -1, 2, &collector, PdfCollector::Write), 803);
+    EXPECT_EQ(PdfFileSplit(nullptr, nullptr, 0, 1, &collector, PdfCollector::Write), 4);
+    EXPECT_EQ(PdfFileSplit(path, nullptr, 0, 1, &collector, nullptr), 4);
+    EXPECT_EQ(PdfFileSplit("/nonexistent-folder/in.pdf", nullptr, 0, 1, &collector, PdfCollector::Write),
+              411);
+    EXPECT_EQ(PdfFileSplit(locked->path.c_str(), "wrong", 0, 1, &collector, PdfCollector::Write), 802);
+    EXPECT_EQ(PdfFileSplit(locked->path.c_str(), nullptr, 0, 1, &collector, PdfCollector::Write), 802);
+    EXPECT_EQ(collector.calls, 0);
+
+    const char* paths[] = {path, nullptr};
+    EXPECT_EQ(PdfFilesMerge(paths, nullptr, 2, &collector, PdfCollector::Write), 4);
+    EXPECT_EQ(PdfFilesMerge(paths, nullptr, 0, &collector, PdfCollector::Write), 4);
+    EXPECT_EQ(PdfFilesMerge(nullptr, nullptr, 1, &collector, PdfCollector::Write), 4);
+    EXPECT_EQ(collector.calls, 0);
+
+    PdfCollector refusing;
+    refusing.refuse = true;
+    EXPECT_EQ(PdfFilesMerge(paths, nullptr, 1, &refusing, PdfCollector::Write), 805);
+    EXPECT_EQ(PdfFileSplit(path, nullptr, 0, 0, &refusing, PdfCollector::Write), 805);
+}
+
+} // namespace
+} // namespace readertest
