@@ -4,6 +4,7 @@
 #include "decoders/ImageSink.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@ struct PngHeader {
     uint32_t width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
     bool hasTransparency = false;
+    bool hasColourSpace = false; // gAMA, sRGB or iCCP
     uint32_t xPerMetre = 0, yPerMetre = 0;
 };
 
@@ -36,6 +38,9 @@ PngHeader readHeader(ByteSpan bytes) {
             break;
         if (std::memcmp(type, "tRNS", 4) == 0)
             header.hasTransparency = true;
+        if (std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0 ||
+            std::memcmp(type, "iCCP", 4) == 0)
+            header.hasColourSpace = true;
         if (std::memcmp(type, "pHYs", 4) == 0 && length == 9 && bytes.at(at + 16) == 1) {
             header.xPerMetre = bytes.be32(at + 8);
             header.yPerMetre = bytes.be32(at + 12);
@@ -43,6 +48,20 @@ PngHeader readHeader(ByteSpan bytes) {
         at += 12 + length;
     }
     return header;
+}
+
+// libpng's simplified reader takes unlabelled 16-bit samples as linear light and gamma-encodes them on
+// the way to 8 bits, which brightens ordinary files. Labelling the copy sRGB (what viewers assume for
+// unlabelled files) makes the conversion a plain rescale.
+std::vector<uint8_t> labelledAsSrgb(ByteSpan bytes) {
+    static const uint8_t kChunk[] = {0, 0, 0, 1, 's', 'R', 'G', 'B', 0};
+    std::vector<uint8_t> copy(bytes.data, bytes.data + 33); // signature and IHDR
+    copy.insert(copy.end(), std::begin(kChunk), std::end(kChunk));
+    const uLong crc = crc32(0, kChunk + 4, 5);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        copy.push_back(uint8_t(crc >> shift));
+    copy.insert(copy.end(), bytes.data + 33, bytes.data + bytes.size);
+    return copy;
 }
 
 struct ImageFree {
@@ -113,6 +132,11 @@ Bitmap decodePalette(png_image& image) {
 void decodePng(ByteSpan bytes, ImageSink& sink) {
     const PngHeader header = readHeader(bytes);
     checkImageSize(header.width, header.height);
+    std::vector<uint8_t> labelled;
+    if (header.bitDepth == 16 && !header.hasColourSpace) {
+        labelled = labelledAsSrgb(bytes);
+        bytes = ByteSpan{labelled.data(), labelled.size()};
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace kimgtest {
+
+// Image files made in the test with the codec libraries themselves (or by hand where a library cannot
+// write the variant), so that no binary fixture lives in the repository.
+
+// A test picture: colour gradients with a few hard edges, width x height, BGR rows top first.
+std::vector<Bytes> gradientBgr(int width, int height);
+
+enum class JpegKind { baseline, progressive, grey, cmyk };
+Bytes makeJpeg(const std::vector<Bytes>& bgrRows, int width, int height, JpegKind kind, int quality = 92);
+// A JPEG with an APP1 Exif segment (orientation, 200 dpi) and a JFIF segment without density.
+Bytes withExif(const Bytes& jpeg, int orientation);
+// Sets the JFIF density of a JPEG (units 1 = dpi).
+Bytes withJfifDensity(Bytes jpeg, int units, int x, int y);
+
+struct PngChunk {
+    std::string type;
+    Bytes data;
+};
+// A PNG from raw scanlines (filter byte 0 added here), with extra chunks before IDAT.
+Bytes makePng(int width, int height, int bitDepth, int colourType, const std::vector<Bytes>& rows,
+              const std::vector<PngChunk>& chunks = {});
+PngChunk physChunk(uint32_t xPerMetre, uint32_t yPerMetre);
+
+// BMP with the given header fields; rows as stored in the DIB order given.
+struct BmpSpec {
+    int width = 0, height = 0, bitCount = 24;
+    uint32_t compression = 0;
+    bool topDown = false;
+    std::vector<Colour> palette;
+    uint32_t xPerMetre = 0, yPerMetre = 0;
+    std::vector<uint32_t> masks; // BI_BITFIELDS masks
+};
+Bytes makeBmp(const BmpSpec& spec, const Bytes& pixelData);
+// Uncompressed pixel data for rows top first (padded to 4 bytes, stored bottom-up unless topDown).
+Bytes bmpPixels(const BmpSpec& spec, const std::vector<Bytes>& rowsTopFirst);
+
+struct GifFrame {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> indices;
+    int transparent = -1;
+    int disposal = 0;
+};
+Bytes makeGif(int screenWidth, int screenHeight, const std::vector<Colour>& palette,
+              const std::vector<GifFrame>& frames);
+
+Bytes makeWebp(const std::vector<Bytes>& bgrRows, int width, int height, bool lossless, int alpha = 255);
+
+struct TiffPage {
+    int width = 0, height = 0;
+    uint16_t bitsPerSample = 8, samplesPerPixel = 1, photometric = 1, compression = 1;
+    std::vector<Bytes> rows;         // raw scanlines top first
+    std::vector<uint16_t> colourMap; // red, green, blue, 1 << bits entries each
+    float xResolution = 0, yResolution = 0;
+    uint16_t resolutionUnit = 2;
+};
+Bytes makeTiff(const std::vector<TiffPage>& pages);
+
+// Helpers for building rows.
+std::vector<Bytes> bgrToRgbRows(const std::vector<Bytes>& bgrRows);
+
+} // namespace kimgtest
