@@ -2,9 +2,9 @@
 
 #include "content/PDFPage.h"
 #include "engine/IDocumentContextExtender.h"
-#include "engine/Md5.h"
 #include "engine/ObjectsContext.h"
 #include "engine/PdfTextString.h"
+#include "engine/encryption/Md5.h"
 #include "interface/TraceLog.h"
 #include "platform/LocalTime.h"
 

@@ -1,6 +1,6 @@
 #include "engine/ObjectsContext.h"
 
-#include "engine/IEncryption.h"
+#include "engine/encryption/EncryptionHelper.h"
 #include "interface/TraceLog.h"
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 
 namespace kestrel {
 
-class IEncryption;
+class EncryptionHelper;
 
 // The object layer: indirect objects, dictionaries, streams, and the cross-reference table.
 class ObjectsContext {
@@ -27,8 +27,8 @@ public:
     IndirectObjectsReferenceRegistry& Registry() { return registry_; }
     void SetCompressStreams(bool compress) { compressStreams_ = compress; }
     bool CompressStreams() const { return compressStreams_; }
-    void SetEncryption(IEncryption* encryption) { encryption_ = encryption; }
-    IEncryption* Encryption() const { return encryption_; }
+    void SetEncryption(EncryptionHelper* encryption) { encryption_ = encryption; }
+    EncryptionHelper* Encryption() const { return encryption_; }
 
     ObjectId NewObjectId() { return registry_.NewObjectId(); }
     ObjectId OpenIndirectObject();
@@ -69,7 +69,7 @@ private:
     IndirectObjectsReferenceRegistry registry_;
     bool compressStreams_ = true;
     std::vector<std::unique_ptr<DictionaryContext>> dictionaries_;
-    IEncryption* encryption_ = nullptr;
+    EncryptionHelper* encryption_ = nullptr;
     UppercaseSequence subsetPrefix_;
 };
 

@@ -1,6 +1,6 @@
 #include "engine/PdfDocumentWriter.h"
 
-#include "engine/IEncryption.h"
+#include "engine/encryption/EncryptionHelper.h"
 #include "interface/TraceLog.h"
 
 namespace kestrel {
@@ -18,11 +18,64 @@ void PdfDocumentWriter::Configure(const LogSettings& log, const WriterOptions& o
     document_.SetEmbedFonts(options.embedFonts);
 }
 
-Status PdfDocumentWriter::SetupEncryption(const WriterOptions& options, int /*pdfVersion*/) {
-    if (!options.encryption.enabled)
-        return Status::Success;
-    TRACE_LOG("PdfDocumentWriter::SetupEncryption, encryption is not supported by this build");
-    return Status::Failure;
+void PdfDocumentWriter::SetupEncryption(const EncryptionOptions& options, int pdfVersion) {
+    if (!options.enabled)
+        return;
+    encryption_ = std::make_unique<EncryptionHelper>();
+    // The key depends on the first /ID string, so the identifier is fixed now.
+    encryption_->StartEncryption((pdfVersion == 0 ? 14 : pdfVersion) / 10.0, options.userPassword,
+                                 options.ownerPassword, options.userPermissionFlags, document_.DocumentId());
+    objects_.SetEncryption(encryption_.get());
+    document_.SetEncryptDictionaryWriter([this] { return WriteEncryptDictionary(); });
+}
+
+Status PdfDocumentWriter::WriteEncryptDictionary() {
+    if (!encryption_ || !encryption_->IsEncrypting())
+        return Status::Failure;
+    const EncryptDictionaryValues values = encryption_->DictionaryValues();
+    encryption_->SuspendStringEncryption();
+    DictionaryContext* dictionary = objects_.OpenDictionary();
+    dictionary->WriteKey("Filter");
+    dictionary->PutNameValue("Standard");
+    dictionary->WriteKey("V");
+    dictionary->PutIntegerValue(values.V);
+    if (values.lengthBits != 0) {
+        dictionary->WriteKey("Length");
+        dictionary->PutIntegerValue(values.lengthBits);
+    }
+    dictionary->WriteKey("R");
+    dictionary->PutIntegerValue(values.R);
+    dictionary->WriteKey("O");
+    dictionary->PutBytesAsHexValue(values.O);
+    dictionary->WriteKey("U");
+    dictionary->PutBytesAsHexValue(values.U);
+    dictionary->WriteKey("P");
+    dictionary->PutIntegerValue(values.P);
+    dictionary->WriteKey("EncryptMetadata");
+    dictionary->PutBooleanValue(true);
+    if (values.aes) {
+        dictionary->WriteKey("CF");
+        DictionaryContext* filters = objects_.OpenDictionary();
+        filters->WriteKey("StdCF");
+        DictionaryContext* standard = objects_.OpenDictionary();
+        standard->WriteKey("Type");
+        standard->PutNameValue("CryptFilter");
+        standard->WriteKey("CFM");
+        standard->PutNameValue("AESV2");
+        standard->WriteKey("AuthEvent");
+        standard->PutNameValue("DocOpen");
+        standard->WriteKey("Length");
+        standard->PutIntegerValue(128);
+        objects_.EndDictionary(standard);
+        objects_.EndDictionary(filters);
+        dictionary->WriteKey("StmF");
+        dictionary->PutNameValue("StdCF");
+        dictionary->WriteKey("StrF");
+        dictionary->PutNameValue("StdCF");
+    }
+    const Status ended = objects_.EndDictionary(dictionary);
+    encryption_->ResumeStringEncryption();
+    return ended;
 }
 
 Status PdfDocumentWriter::StartPdf(const std::string& utf8Path, int pdfVersion, const LogSettings& log,
@@ -32,18 +85,14 @@ Status PdfDocumentWriter::StartPdf(const std::string& utf8Path, int pdfVersion, 
         return Status::Failure;
     objects_.SetOutputStream(outputFile_.Stream());
     document_.SetOutputPath(utf8Path);
-    if (Failed(SetupEncryption(options, pdfVersion))) {
-        outputFile_.Close();
-        return Status::Failure;
-    }
+    SetupEncryption(options.encryption, pdfVersion);
     return document_.PutFileHeader(pdfVersion);
 }
 
 Status PdfDocumentWriter::StartPdfStream(IByteWriterWithPosition& stream, int pdfVersion,
                                          const LogSettings& log, const WriterOptions& options) {
     Configure(log, options);
-    if (Failed(SetupEncryption(options, pdfVersion)))
-        return Status::Failure;
+    SetupEncryption(options.encryption, pdfVersion);
     objects_.SetOutputStream(&stream);
     return document_.PutFileHeader(pdfVersion);
 }

@@ -11,7 +11,7 @@
 
 namespace kestrel {
 
-class IEncryption;
+class EncryptionHelper;
 
 // The writing engine of one document: output, objects context and document context.
 class PdfDocumentWriter {
@@ -36,12 +36,13 @@ public:
 
 private:
     void Configure(const LogSettings& log, const WriterOptions& options);
-    Status SetupEncryption(const WriterOptions& options, int pdfVersion);
+    void SetupEncryption(const EncryptionOptions& options, int pdfVersion);
+    Status WriteEncryptDictionary();
 
     OutputFile outputFile_;
     ObjectsContext objects_;
     DocumentContext document_;
-    std::unique_ptr<IEncryption> encryption_;
+    std::unique_ptr<EncryptionHelper> encryption_;
     std::vector<std::string> fontFolders_;
 };
 

@@ -1,6 +1,6 @@
 #include "engine/PdfStreamObject.h"
 
-#include "engine/IEncryption.h"
+#include "engine/encryption/EncryptionHelper.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kFlushChunk = 10485760;
 }
 
-PdfStreamObject::PdfStreamObject(IByteWriterWithPosition& output, bool compress, IEncryption* encryption,
+PdfStreamObject::PdfStreamObject(IByteWriterWithPosition& output, bool compress, EncryptionHelper* encryption,
                                  ObjectId lengthObject, DictionaryContext* openDictionary)
     : output_(output), lengthObject_(lengthObject), openDictionary_(openDictionary) {
     IByteWriterWithPosition* sink = &output_;

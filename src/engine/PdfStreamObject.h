@@ -9,14 +9,14 @@
 namespace kestrel {
 
 class DictionaryContext;
-class IEncryption;
+class EncryptionHelper;
 
 // One PDF stream being written: callers write into Stream(); data is compressed first, then
 // encrypted, then written to the output (indirect length) or collected (direct length).
 class PdfStreamObject {
 public:
     // lengthObject 0 means a direct length: the dictionary stays open and the data is collected.
-    PdfStreamObject(IByteWriterWithPosition& output, bool compress, IEncryption* encryption,
+    PdfStreamObject(IByteWriterWithPosition& output, bool compress, EncryptionHelper* encryption,
                     ObjectId lengthObject, DictionaryContext* openDictionary);
     ~PdfStreamObject();
     PdfStreamObject(const PdfStreamObject&) = delete;

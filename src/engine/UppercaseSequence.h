@@ -8,6 +8,7 @@ namespace kestrel {
 class UppercaseSequence {
 public:
     UppercaseSequence() { Reset(); }
+    explicit UppercaseSequence(std::string start) : value_(std::move(start)) {}
     void Reset() { value_ = "AAAAAA"; }
     // Advances and returns the new value; at ZZZZZZ it stays and logs the overflow.
     const std::string& GetNextValue();

@@ -1,0 +1,62 @@
+#include "engine/DocumentDate.h"
+#include "engine/PdfTextString.h"
+#include "engine/UnicodeString.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrel;
+
+TEST(PdfTextString, UsesPdfDocEncodingWhenEveryCharacterHasACode) {
+    EXPECT_EQ(PdfTextStringFromUTF8("Caf\xC3\xA9"), "Caf\xE9");
+    EXPECT_EQ(PdfTextStringFromUTF8("\xE2\x80\xA2 \xE2\x82\xAC"), "\x80 \xA0"); // bullet and euro
+}
+
+TEST(PdfTextString, FallsBackToUtf16WithByteOrderMark) {
+    EXPECT_EQ(PdfTextStringFromUTF8("\xCE\xA9"), std::string("\xFE\xFF\x03\xA9", 4));
+    // Beyond the basic plane: a surrogate pair.
+    EXPECT_EQ(PdfTextStringFromUTF8("\xF0\x9F\x98\x80"), std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6));
+}
+
+TEST(PdfTextString, StopsAtTheFirstMalformedSequence) {
+    EXPECT_EQ(PdfTextStringFromUTF8("ab\xC3(cd"), "ab");
+    EXPECT_EQ(PdfTextStringToUTF8(PdfTextStringFromUTF8("\xCE\xA9 and \xE2\x80\xA2")),
+              "\xCE\xA9 and \xE2\x80\xA2");
+}
+
+TEST(UnicodeString, RefusesBrokenUtf16) {
+    UnicodeString text;
+    EXPECT_EQ(text.FromUTF16BE(std::string("\x00", 1)), Status::Failure);
+    EXPECT_EQ(text.FromUTF16BE(std::string("\xD8\x3D\x00\x41", 4)), Status::Failure);
+    EXPECT_EQ(text.FromUTF16LE(std::string("\x41\x00", 2)), Status::Success);
+    EXPECT_EQ(text.CodePoints(), std::vector<char32_t>{U'A'});
+}
+
+struct DateCase {
+    const char* input;
+    const char* pdf;
+    const char* xmp;
+};
+
+TEST(DocumentDate, ReadsFixedPlacesAndWritesOnlyTheFieldsThatAreSet) {
+    const DateCase cases[] = {
+        {"D:20240102030405+08'00'", "D:20240102030405+08'00'", "2024-01-02T03:04:05+08:00"},
+        {"D:20240102", "D:20240102", "2024-01-02"},
+        {"D:2024", "D:2024", "2024"},
+        {"D:20240102030405Z", "D:20240102030405Z", "2024-01-02T03:04:05Z"},
+        {"D:20240102030405-05'30'", "D:20240102030405-05'30'", "2024-01-02T03:04:05-05:30"},
+        {"D:202401020304", "D:202401020304", "2024-01-02T03:04"},
+        {"2024-01-02", "", ""},
+    };
+    for (const DateCase& date : cases) {
+        const DocumentDate parsed = DocumentDate::FromPdfString(date.input);
+        EXPECT_EQ(parsed.ToPdfString(), date.pdf) << date.input;
+        EXPECT_EQ(parsed.ToXmpString(), date.xmp) << date.input;
+    }
+}
+
+TEST(DocumentDate, NowCarriesTheZone) {
+    const DocumentDate now = DocumentDate::Now();
+    EXPECT_TRUE(now.IsSet());
+    EXPECT_NE(now.relation, DocumentDate::UTCRelation::Undefined);
+    EXPECT_EQ(now.ToPdfString().size() >= 17, true);
+}
