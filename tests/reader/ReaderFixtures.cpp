@@ -148,9 +148,9 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-CommandResult RunCommand(const std::string& command) {
+CommandResult RunCommand(const std::string& command, bool withErrors) {
     CommandResult result{-1, ""};
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
     if (pipe == nullptr) {
         return result;
     }

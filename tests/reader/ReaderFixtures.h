@@ -32,9 +32,9 @@ std::string ScratchPath(const std::string& name);
 
 struct CommandResult {
     int exitCode;
-    std::string output; // stdout only
+    std::string output; // stdout, and stderr when asked for
 };
-CommandResult RunCommand(const std::string& command);
+CommandResult RunCommand(const std::string& command, bool withErrors = false);
 std::string Quote(const std::string& text);
 
 // "Pages", "Title", ... as printed by pdfinfo -rawdates, trimmed; empty when absent.

@@ -5,6 +5,7 @@
 #include "kestrelpdfr.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace kpdfr {
 namespace {
@@ -55,6 +56,8 @@ int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& sou
         map = pdf_new_graft_map(ctx, destination);
         if (firstPages) {
             AdoptDocumentDetails(ctx, destination, map, source.pdf());
+        } else {
+            destination->version = std::max(destination->version, source.pdf()->version);
         }
         for (int page = first; page <= last; ++page) {
             pdf_graft_mapped_page(ctx, map, -1, source.pdf(), page);
@@ -69,7 +72,25 @@ int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& sou
     return code;
 }
 
-int SavePdf(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out) {
+int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options, const char* path) {
+    int code = kOk;
+    fz_var(code);
+    fz_try(ctx) {
+        doc->version = options.version;
+        pdf_write_options write = WriteOptions(options);
+        pdf_save_document(ctx, doc, path, &write);
+    }
+    fz_catch(ctx) {
+        code = CodeForCaughtError(ctx, kOutputFailed);
+        std::remove(path);
+    }
+    return code;
+}
+
+int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out) {
+    if (options.linearize) {
+        return kUnsupported;
+    }
     fz_output* output = nullptr;
     int code = kOk;
     fz_var(output);

@@ -1,8 +1,6 @@
 #include "ReaderDocument.h"
 
-#include "FileBytes.h"
 #include "InfoKeys.h"
-#include "MupdfHandle.h"
 #include "OpenedPdf.h"
 #include "PdfAssembly.h"
 #include "ReaderCodes.h"
@@ -120,15 +118,8 @@ int ReaderDocument::Write(const char* path, int flags, int pdfVersion, int strea
     if (code != kOk) {
         return code;
     }
-    BufferHandle file(session_.context());
-    code = SavePdf(session_.context(), doc_, {(flags & KPDFR_WRITE_LINEARIZE) != 0, pdfVersion, streamMode},
-                   file.receive());
-    if (code != kOk) {
-        return code;
-    }
-    unsigned char* bytes = nullptr;
-    size_t length = fz_buffer_storage(session_.context(), file.get(), &bytes);
-    return WriteWholeFile(path, bytes, length);
+    return SavePdfToFile(session_.context(), doc_,
+                         {(flags & KPDFR_WRITE_LINEARIZE) != 0, pdfVersion, streamMode}, path);
 }
 
 } // namespace kpdfr
