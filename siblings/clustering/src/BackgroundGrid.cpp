@@ -196,9 +196,12 @@ void BackgroundGrid::MarkPictureCells() {
         cells_[i].picture = busy[i] != 0;
     }
     // A picture spans many cells: lone busy cells are dense ink or headings, not pictures.
+    // Then close the gaps a smooth stretch of a picture leaves, and widen it by two cells so that its
+    // blurred rim and its quieter edges are covered as well.
     GrowPictureCells(-2);
-    GrowPictureCells(5);
-    GrowPictureCells(5);
+    GrowPictureCells(4);
+    GrowPictureCells(4);
+    GrowPictureCells(1);
     GrowPictureCells(1);
 }
 

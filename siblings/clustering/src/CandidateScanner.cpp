@@ -3,6 +3,7 @@
 #include "ColourMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace colourclustering {
 namespace {
@@ -22,6 +23,24 @@ AxisNeighbour NeighbourOnAxis(int position, int cellSize, int cells) {
     n.other = std::clamp(offset < 0 ? n.cell - 1 : n.cell + 1, 0, cells - 1);
     n.weight = n.other == n.cell ? 0.0f : std::min(0.5f, offset < 0 ? -offset : offset);
     return n;
+}
+
+// Distance from `colour` to the nearest blend of the papers `a` and `b`: what a blurred edge between
+// them looks like.
+int DistanceToTransition(const YccColour& colour, const YccColour& a, const YccColour& b) {
+    const float dy = static_cast<float>(b.y - a.y);
+    const float dcb = static_cast<float>(b.cb - a.cb);
+    const float dcr = static_cast<float>(b.cr - a.cr);
+    const float length = dy * dy + dcb * dcb + dcr * dcr;
+    if (length <= 0) {
+        return YccDistance(colour, a);
+    }
+    const float t = std::clamp(
+        ((colour.y - a.y) * dy + (colour.cb - a.cb) * dcb + (colour.cr - a.cr) * dcr) / length, 0.0f, 1.0f);
+    const YccColour blend{a.y + static_cast<int>(std::lround(t * dy)),
+                          a.cb + static_cast<int>(std::lround(t * dcb)),
+                          a.cr + static_cast<int>(std::lround(t * dcr))};
+    return YccDistance(colour, blend);
 }
 
 class RowScanner {
@@ -64,14 +83,18 @@ private:
         const float wy = rows_.weight;
         const float threshold = (1 - wy) * ((1 - wx) * corners[0]->threshold + wx * corners[1]->threshold) +
                                 wy * ((1 - wx) * corners[2]->threshold + wx * corners[3]->threshold);
-        // A pixel that matches the paper of a neighbouring cell is paper too: this keeps the edges of
-        // tints and bands, where the cells on either side disagree, out of the foreground.
+        // A pixel that matches the paper of a neighbouring cell, or lies between it and the own paper,
+        // is paper too: this keeps tints and bands, and the blurred edges where the cells on either
+        // side disagree, out of the foreground. Ink of the same colour as a band right beside it stays
+        // in the background, which still shows it, only softer.
         int distance = ownDistance;
-        for (int i = 1; i < 4; ++i) {
-            if (corners[i]->picture && !own.picture) {
-                continue;
+        for (int r = std::max(0, rows_.cell - 1); r <= std::min(grid_.Rows() - 1, rows_.cell + 1); ++r) {
+            for (int c = std::max(0, column - 1); c <= std::min(grid_.Columns() - 1, column + 1); ++c) {
+                const PaperCell& neighbour = grid_.Cell(c, r);
+                if (&neighbour != &own) {
+                    distance = std::min(distance, DistanceToTransition(colour, own.paper, neighbour.paper));
+                }
             }
-            distance = std::min(distance, YccDistance(colour, corners[i]->paper));
         }
         return static_cast<float>(distance) > threshold;
     }

@@ -1,0 +1,164 @@
+// What the layers of a mixed page hold: text in its own colour in masks, paper, bands and photos in
+// the background, and no trace of the text left in the background.
+#include "TestScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace clusteringtest {
+namespace {
+
+class MixedPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        canvas_ = new ScanCanvas(MixedPage::Make());
+        collector_ = new LayerCollector();
+        result_ = collector_->Run(RealCompressor(), canvas_->ToDib(24), 50, 50);
+        coverage_ = new std::vector<int>(collector_->PageCoverage(canvas_->Width(), canvas_->Height()));
+    }
+    static void TearDownTestSuite() {
+        delete coverage_;
+        delete collector_;
+        delete canvas_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(RealCompressor().Usable()) << RealCompressor().LoadError();
+        ASSERT_EQ(result_, 0);
+    }
+
+    // Mean absolute difference per channel between the background and `reference` over the pixels of
+    // ink `inkId` (mapped into the smaller background).
+    static double BackgroundErrorUnderInk(uint8_t inkId, Rgb reference) {
+        const CapturedLayer& background = collector_->Background();
+        double sum = 0;
+        size_t count = 0;
+        for (int y = 0; y < canvas_->Height(); ++y) {
+            for (int x = 0; x < canvas_->Width(); ++x) {
+                if (canvas_->TruthAt(x, y) != inkId) {
+                    continue;
+                }
+                const int bx = x * background.width / canvas_->Width();
+                const int by = y * background.height / canvas_->Height();
+                const uint8_t* p = background.BackgroundPixel(bx, by);
+                sum += std::abs(p[2] - reference.r) + std::abs(p[1] - reference.g) +
+                       std::abs(p[0] - reference.b);
+                count += 3;
+            }
+        }
+        return sum / static_cast<double>(count);
+    }
+
+    static ScanCanvas* canvas_;
+    static LayerCollector* collector_;
+    static std::vector<int>* coverage_;
+    static int32_t result_;
+};
+
+ScanCanvas* MixedPageTest::canvas_ = nullptr;
+LayerCollector* MixedPageTest::collector_ = nullptr;
+std::vector<int>* MixedPageTest::coverage_ = nullptr;
+int32_t MixedPageTest::result_ = -1;
+
+TEST_F(MixedPageTest, BackgroundComesFirstThenNumberedLayers) {
+    const auto& layers = collector_->Layers();
+    ASSERT_GE(layers.size(), 5u); // background and at least the four inks
+    EXPECT_EQ(layers[0].isBackground, 1);
+    EXPECT_EQ(layers[0].index, 0);
+    const int foreground = static_cast<int>(layers.size()) - 1;
+    EXPECT_LE(foreground, 12);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        EXPECT_EQ(layers[i].colorNumber, foreground);
+        EXPECT_EQ(layers[i].index, static_cast<int>(i));
+        if (i > 0) {
+            EXPECT_EQ(layers[i].isBackground, 0);
+        }
+    }
+}
+
+TEST_F(MixedPageTest, MasksCoverTheStrokesAndNotThePaper) {
+    for (uint8_t ink = 1; ink <= 4; ++ink) {
+        EXPECT_GE(InkRecall(*canvas_, *coverage_, ink), 0.9) << "ink " << int(ink);
+    }
+    EXPECT_LE(StrayCoverage(*canvas_, *coverage_, 2), 0.02);
+}
+
+TEST_F(MixedPageTest, PhotoStaysInTheBackground) {
+    const Box photo = MixedPage::kPhotoBox;
+    size_t covered = 0;
+    for (int y = photo.y; y < photo.y + photo.height; ++y) {
+        for (int x = photo.x; x < photo.x + photo.width; ++x) {
+            covered += (*coverage_)[static_cast<size_t>(y) * canvas_->Width() + x] != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_LE(static_cast<double>(covered) / (photo.width * photo.height), 0.005);
+
+    const CapturedLayer& background = collector_->Background();
+    const int factor = (canvas_->Width() + background.width - 1) / background.width;
+    double error = 0;
+    size_t count = 0;
+    for (int by = (photo.y + 4) / factor; by < (photo.y + photo.height - 4) / factor; ++by) {
+        for (int bx = (photo.x + 4) / factor; bx < (photo.x + photo.width - 4) / factor; ++bx) {
+            const Rgb scan = canvas_->At(bx * factor, by * factor);
+            const uint8_t* p = background.BackgroundPixel(bx, by);
+            error += std::abs(p[2] - scan.r) + std::abs(p[1] - scan.g) + std::abs(p[0] - scan.b);
+            count += 3;
+        }
+    }
+    EXPECT_LE(error / static_cast<double>(count), 12.0);
+}
+
+TEST_F(MixedPageTest, TextKeepsItsOwnColour) {
+    struct Case {
+        uint8_t ink;
+        Rgb colour;
+    };
+    for (const Case& c : {Case{1, MixedPage::kBlack}, Case{2, MixedPage::kRed}, Case{3, MixedPage::kBlue},
+                          Case{4, MixedPage::kLight}}) {
+        const int layer = MainLayerOf(*canvas_, *coverage_, c.ink);
+        ASSERT_GT(layer, 0) << "ink " << int(c.ink);
+        const CapturedLayer& l = *collector_->Foreground()[static_cast<size_t>(layer - 1)];
+        EXPECT_LE(MaxChannelDifference(l.r, l.g, l.b, c.colour), 30)
+            << "ink " << int(c.ink) << " came out as " << l.r << " " << l.g << " " << l.b;
+    }
+}
+
+TEST_F(MixedPageTest, DistinctInksGetDistinctLayers) {
+    const int black = MainLayerOf(*canvas_, *coverage_, 1);
+    const int red = MainLayerOf(*canvas_, *coverage_, 2);
+    const int blue = MainLayerOf(*canvas_, *coverage_, 3);
+    const int light = MainLayerOf(*canvas_, *coverage_, 4);
+    EXPECT_NE(black, red);
+    EXPECT_NE(black, blue);
+    EXPECT_NE(red, blue);
+    EXPECT_NE(light, black);
+}
+
+TEST_F(MixedPageTest, DarkBandStaysInTheBackground) {
+    const Box band = MixedPage::kBandBox;
+    size_t covered = 0, area = 0;
+    for (int y = band.y; y < band.y + band.height; ++y) {
+        for (int x = band.x; x < band.x + band.width; ++x) {
+            ++area;
+            const bool nearText = y >= 375 - 14 - 3 && y < 375 + 26 + 3;
+            covered += !nearText && (*coverage_)[static_cast<size_t>(y) * canvas_->Width() + x] != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_LE(static_cast<double>(covered) / static_cast<double>(area), 0.01);
+}
+
+TEST_F(MixedPageTest, NoGhostsUnderRemovedText) {
+    EXPECT_LE(BackgroundErrorUnderInk(1, MixedPage::kPaper), 8.0);
+    EXPECT_LE(BackgroundErrorUnderInk(2, MixedPage::kPaper), 8.0);
+    EXPECT_LE(BackgroundErrorUnderInk(3, MixedPage::kPaper), 8.0);
+    EXPECT_LE(BackgroundErrorUnderInk(4, MixedPage::kBand), 8.0);
+}
+
+TEST_F(MixedPageTest, BackgroundReportsThePaperColour) {
+    EXPECT_LE(MaxChannelDifference(collector_->Background().r, collector_->Background().g,
+                                   collector_->Background().b, MixedPage::kPaper),
+              6);
+}
+
+} // namespace
+} // namespace clusteringtest
