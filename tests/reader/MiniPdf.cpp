@@ -33,18 +33,23 @@ std::vector<unsigned char> MiniPdf::Bytes() const {
     return std::vector<unsigned char>(file.begin(), file.end());
 }
 
-std::vector<unsigned char> OnePagePdf(const std::string& contents, const std::string& resources,
-                                      const std::string& pageEntries, const std::string& extraObjects) {
+std::vector<unsigned char> OnePagePdf(const OnePage& page) {
     MiniPdf pdf;
-    pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Add("<< /Type /Catalog /Pages 2 0 R " + page.catalogEntries + " >>");
     pdf.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << " +
-            resources + " >> " + pageEntries + " >>");
-    pdf.AddStream("", contents);
-    if (!extraObjects.empty()) {
-        pdf.Add(extraObjects);
+            page.resources + " >> " + page.pageEntries + " >>");
+    pdf.AddStream("", page.contents);
+    for (const std::string& object : page.extraObjects) {
+        pdf.Add(object);
     }
     return pdf.Bytes();
+}
+
+std::string TinyGreyImage() {
+    return "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+           "/Length 4 >>\nstream\n" +
+           std::string("\x00\xff\xff\x00", 4) + "\nendstream";
 }
 
 } // namespace readertest

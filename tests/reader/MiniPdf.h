@@ -18,9 +18,18 @@ private:
     std::vector<std::string> objects_;
 };
 
-// One US-letter page with the content stream and the extra page entries given.
-std::vector<unsigned char> OnePagePdf(const std::string& contents, const std::string& resources = "",
-                                      const std::string& pageEntries = "",
-                                      const std::string& extraObjects = "");
+// One US-letter page: objects 1 catalog, 2 pages, 3 page, 4 contents, then the extra objects
+// from 5 on (full object bodies, streams included).
+struct OnePage {
+    std::string contents;
+    std::string resources;      // inside << >>
+    std::string pageEntries;    // extra page dictionary entries
+    std::string catalogEntries; // extra catalog entries
+    std::vector<std::string> extraObjects;
+};
+std::vector<unsigned char> OnePagePdf(const OnePage& page);
+
+// An image XObject body: a 2 x 2 grey picture.
+std::string TinyGreyImage();
 
 } // namespace readertest

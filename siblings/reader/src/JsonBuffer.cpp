@@ -1,5 +1,6 @@
 #include "JsonBuffer.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace kpdfr {
@@ -85,9 +86,17 @@ void JsonBuffer::String(const char* text) {
     fz_append_byte(ctx_, buffer_, '"');
 }
 
+// MuPDF's own %g drops the zero before the point (".5"), which JSON does not allow; to_chars
+// gives the shortest text that reads back as the same number, whatever the locale. PDF reals
+// arrive as floats: written at float precision, 0.1 stays "0.1".
 void JsonBuffer::Number(double value) {
     BeforeValue();
-    fz_append_printf(ctx_, buffer_, "%g", std::isfinite(value) ? value : 0.0);
+    char text[32];
+    double finite = std::isfinite(value) ? value : 0.0;
+    auto single = static_cast<float>(finite);
+    auto result = static_cast<double>(single) == finite ? std::to_chars(text, text + sizeof(text), single)
+                                                        : std::to_chars(text, text + sizeof(text), finite);
+    fz_append_data(ctx_, buffer_, text, static_cast<size_t>(result.ptr - text));
 }
 
 void JsonBuffer::Integer(int value) {
