@@ -5,6 +5,7 @@
 #include "MupdfSession.h"
 #include "ReaderCodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -344,10 +345,17 @@ void WriteAnnotations(fz_context* ctx, pdf_document* doc, int first, int last, P
                       JsonBuffer& json) {
     placements.count = VisitAnnotations(ctx, doc, first, last, [](pdf_obj*, int, int) {});
     placements.entries = fz_malloc_array(ctx, placements.count, Placement);
-    VisitAnnotations(ctx, doc, first, last, [&](pdf_obj* entry, int, int index) {
-        placements.entries[index] = {pdf_to_num(ctx, entry), index};
+    // Objects load lazily and may be repaired on the way: the second walk must not trust the first.
+    int placed = VisitAnnotations(ctx, doc, first, last, [&](pdf_obj* entry, int, int index) {
+        if (index < placements.count) {
+            placements.entries[index] = {pdf_to_num(ctx, entry), index};
+        }
     });
-    std::qsort(placements.entries, static_cast<size_t>(placements.count), sizeof(Placement), CompareByObject);
+    placements.count = std::min(placements.count, placed);
+    if (placements.count > 0) {
+        std::qsort(placements.entries, static_cast<size_t>(placements.count), sizeof(Placement),
+                   CompareByObject);
+    }
     json.BeginObject();
     json.Key("annot");
     json.BeginArray();

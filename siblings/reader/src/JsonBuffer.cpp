@@ -1,5 +1,6 @@
 #include "JsonBuffer.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -93,9 +94,11 @@ void JsonBuffer::Number(double value) {
     BeforeValue();
     char text[32];
     double finite = std::isfinite(value) ? value : 0.0;
-    auto single = static_cast<float>(finite);
-    auto result = static_cast<double>(single) == finite ? std::to_chars(text, text + sizeof(text), single)
-                                                        : std::to_chars(text, text + sizeof(text), finite);
+    bool fitsFloat = std::fabs(finite) <= FLT_MAX;
+    auto single = fitsFloat ? static_cast<float>(finite) : 0.0f;
+    auto result = fitsFloat && static_cast<double>(single) == finite
+                      ? std::to_chars(text, text + sizeof(text), single)
+                      : std::to_chars(text, text + sizeof(text), finite);
     fz_append_data(ctx_, buffer_, text, static_cast<size_t>(result.ptr - text));
 }
 
