@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -107,15 +108,14 @@ TEST(DibIntakeTest, IndexBeyondAShortPaletteReadsAsBlack) {
     ScanCanvas canvas(16, 16, {255, 255, 255});
     std::vector<uint8_t> dib = canvas.ToDib(8);
     // Keep two palette entries (black, white) and point every pixel at entry 1 except a block at 200.
-    std::vector<uint8_t> rebuilt(dib.begin(), dib.begin() + 40);
-    PutU32(rebuilt, 32, 2);
     const uint8_t palette[8] = {0, 0, 0, 0, 255, 255, 255, 0};
-    rebuilt.insert(rebuilt.end(), palette, palette + 8);
-    std::vector<uint8_t> rows(16 * 16, 1);
+    std::vector<uint8_t> rebuilt(40 + sizeof palette + 16 * 16, 1);
+    std::copy(dib.begin(), dib.begin() + 40, rebuilt.begin());
+    std::copy(palette, palette + sizeof palette, rebuilt.begin() + 40);
+    PutU32(rebuilt, 32, 2);
     for (int y = 4; y < 10; ++y) {
-        std::memset(&rows[y * 16 + 4], 200, 6);
+        std::memset(&rebuilt[40 + sizeof palette + y * 16 + 4], 200, 6);
     }
-    rebuilt.insert(rebuilt.end(), rows.begin(), rows.end());
     LayerCollector collector;
     ASSERT_EQ(collector.Run(RealCompressor(), rebuilt, 50, 0), 0);
     ASSERT_EQ(collector.Foreground().size(), 1u);
