@@ -1,0 +1,160 @@
+#include "Type1ToCffConverter.h"
+#include "FontProgramQueries.h"
+#include "FontTestSupport.h"
+#include "GlyphRaster.h"
+#include "OpenTypeWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace kestrel::fontprograms;
+using namespace fonttest;
+
+namespace {
+
+// The converted outlines are the same points, so renderings match; the tolerance only absorbs rounding
+// differences between FreeType's Type 1 and CFF engines in a few edge pixels.
+constexpr int kGreyTolerance = 8;
+constexpr double kMaxDifferingShare = 0.005;
+
+void ExpectSameRenderingByName(const RasterFace& type1, const Type1CffFont& cff) {
+    RasterFace written(cff.program);
+    ASSERT_TRUE(written.Ok());
+    EXPECT_EQ(written.FormatName(), "CFF");
+    for (size_t gid = 0; gid < cff.glyphNames.size(); ++gid) {
+        const std::string& name = cff.glyphNames[gid];
+        ASSERT_EQ(written.NameOfGlyph(static_cast<unsigned>(gid)), name);
+        if (name == ".notdef") {
+            continue;
+        }
+        GlyphBitmap original = type1.Render(type1.GlyphOfName(name));
+        GlyphBitmap converted = written.Render(static_cast<unsigned>(gid));
+        size_t allowed = static_cast<size_t>(kMaxDifferingShare * original.pixels.size()) + 1;
+        EXPECT_LE(DifferingPixels(original, converted, kGreyTolerance), allowed) << name;
+    }
+}
+
+void ExpectCheckersAcceptCff(const std::string& name, const Type1CffFont& font) {
+    std::vector<uint8_t> wrapped =
+        WrapCffInOpenType(font.program, static_cast<uint16_t>(font.glyphNames.size()));
+    ExpectCheckersAccept(WriteTempFile(name + ".otf", wrapped));
+}
+
+struct Type1Case {
+    const char* label;
+    const char* path;
+};
+
+class Type1ConversionTest : public testing::TestWithParam<Type1Case> {};
+
+TEST_P(Type1ConversionTest, WholeFontDrawsLikeTheType1) {
+    std::vector<uint8_t> file = ReadFile(GetParam().path);
+    ASSERT_FALSE(file.empty()) << GetParam().path;
+    RasterFace type1(file);
+    ASSERT_EQ(type1.FormatName(), "Type 1");
+    Type1CffFont cff;
+    ASSERT_EQ(ConvertType1ToCff(Span(file), {}, cff), FontProgramStatus::Ok);
+    EXPECT_EQ(static_cast<long>(cff.glyphNames.size()), type1.GlyphCount());
+    ExpectSameRenderingByName(type1, cff);
+    ExpectCheckersAcceptCff(GetParam().label, cff);
+}
+
+TEST_P(Type1ConversionTest, SubsetKeepsRequestedGlyphsAndAccentParts) {
+    std::vector<uint8_t> file = ReadFile(GetParam().path);
+    RasterFace type1(file);
+    Type1ToCffRequest request;
+    request.glyphNames = {"H", "e", "l", "o", "Aacute", "ccedilla", "fi"};
+    request.fontName = "AAAAAC+Converted";
+    Type1CffFont cff;
+    ASSERT_EQ(ConvertType1ToCff(Span(file), request, cff), FontProgramStatus::Ok);
+    EXPECT_EQ(cff.glyphNames.front(), ".notdef");
+    for (const std::string& name : request.glyphNames) {
+        EXPECT_NE(std::find(cff.glyphNames.begin(), cff.glyphNames.end(), name), cff.glyphNames.end())
+            << name;
+    }
+    EXPECT_LT(cff.program.size() * 10, file.size());
+    ExpectSameRenderingByName(type1, cff);
+    RasterFace written(cff.program);
+    EXPECT_STREQ(FT_Get_Postscript_Name(written.Face()), "AAAAAC+Converted");
+    ExpectCheckersAcceptCff(std::string(GetParam().label) + "-subset", cff);
+}
+
+INSTANTIATE_TEST_SUITE_P(UrwBase35, Type1ConversionTest,
+                         testing::Values(Type1Case{"NimbusRomanT1", paths::kNimbusRomanT1},
+                                         Type1Case{"NimbusSansPfb", paths::kNimbusSansPfb},
+                                         Type1Case{"UrwBookmanT1", paths::kUrwBookmanT1}),
+                         [](const testing::TestParamInfo<Type1Case>& param) { return param.param.label; });
+
+// The hex form (PFA) of a PFB, made here: clear text, the binary part in hex lines, the trailer.
+std::vector<uint8_t> PfbToPfa(const std::vector<uint8_t>& pfb) {
+    std::vector<uint8_t> pfa;
+    size_t position = 0;
+    const char* digits = "0123456789abcdef";
+    while (position + 6 <= pfb.size() && pfb[position] == 0x80 && pfb[position + 1] != 3) {
+        uint8_t type = pfb[position + 1];
+        size_t length = size_t(pfb[position + 2]) | (size_t(pfb[position + 3]) << 8) |
+                        (size_t(pfb[position + 4]) << 16) | (size_t(pfb[position + 5]) << 24);
+        position += 6;
+        for (size_t i = 0; i < length && position + i < pfb.size(); ++i) {
+            uint8_t byte = pfb[position + i];
+            if (type == 1) {
+                pfa.push_back(byte == '\r' ? '\n' : byte);
+                continue;
+            }
+            pfa.push_back(static_cast<uint8_t>(digits[byte >> 4]));
+            pfa.push_back(static_cast<uint8_t>(digits[byte & 15]));
+            if (i % 32 == 31) {
+                pfa.push_back('\n');
+            }
+        }
+        position += length;
+    }
+    return pfa;
+}
+
+TEST(Type1Conversion, ReadsHexPfaLikeBinaryPfb) {
+    std::vector<uint8_t> pfb = ReadFile(paths::kNimbusSansPfb);
+    std::vector<uint8_t> pfa = PfbToPfa(pfb);
+    Type1ToCffRequest request;
+    request.glyphNames = {"K", "e", "s", "t", "r", "l"};
+    Type1CffFont fromPfb;
+    Type1CffFont fromPfa;
+    ASSERT_EQ(ConvertType1ToCff(Span(pfb), request, fromPfb), FontProgramStatus::Ok);
+    ASSERT_EQ(ConvertType1ToCff(Span(pfa), request, fromPfa), FontProgramStatus::Ok);
+    EXPECT_EQ(fromPfa.program, fromPfb.program);
+}
+
+TEST(Type1Conversion, WritesRequestedCodesAsBuiltInEncoding) {
+    std::vector<uint8_t> file = ReadFile(paths::kNimbusRomanT1);
+    Type1ToCffRequest request;
+    request.glyphNames = {"A"};
+    request.codes = {{0x41, "A"}, {0x80, "Euro"}, {0xE9, "eacute"}};
+    Type1CffFont cff;
+    ASSERT_EQ(ConvertType1ToCff(Span(file), request, cff), FontProgramStatus::Ok);
+    RasterFace written(cff.program);
+    ASSERT_EQ(FT_Select_Charmap(written.Face(), FT_ENCODING_ADOBE_CUSTOM), 0);
+    EXPECT_EQ(written.NameOfGlyph(written.GlyphOfChar(0x80)), "Euro");
+    EXPECT_EQ(written.NameOfGlyph(written.GlyphOfChar(0xE9)), "eacute");
+    EXPECT_EQ(written.NameOfGlyph(written.GlyphOfChar(0x41)), "A");
+}
+
+TEST(Type1Conversion, RejectsUnknownGlyphNames) {
+    std::vector<uint8_t> file = ReadFile(paths::kNimbusRomanT1);
+    Type1ToCffRequest request;
+    request.glyphNames = {"no-such-glyph"};
+    Type1CffFont cff;
+    EXPECT_EQ(ConvertType1ToCff(Span(file), request, cff), FontProgramStatus::InvalidRequest);
+}
+
+TEST(Type1Conversion, ReportsNamesAndEncoding) {
+    std::vector<uint8_t> file = ReadFile(paths::kNimbusRomanT1);
+    RasterFace type1(file);
+    Type1FaceInfo info;
+    ASSERT_EQ(ReadType1FaceInfo(Span(file), info), FontProgramStatus::Ok);
+    EXPECT_EQ(info.fontName, FT_Get_Postscript_Name(type1.Face()));
+    EXPECT_EQ(static_cast<long>(info.glyphNames.size()), type1.GlyphCount());
+    EXPECT_TRUE(info.standardEncoding);
+}
+
+} // namespace
