@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace clusteringtest {
@@ -35,6 +36,10 @@ struct HostileCase {
     std::function<void(std::vector<uint8_t>&)> damage;
     int32_t expected;
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HostileHeaderTest : public ::testing::TestWithParam<HostileCase> {};
 

@@ -33,6 +33,7 @@ TEST(ExportsTest, ModuleLoadsWithAllThreeFunctions) {
 }
 
 TEST(ExportsTest, InternalSymbolsAreHidden) {
+    ASSERT_TRUE(RealCompressor().Usable());
     void* handle = dlopen(CLUSTERING_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(dlsym(handle, "_ZN16colourclustering9DecodeDibEPKhiRNS_9ScanImageE"), nullptr);

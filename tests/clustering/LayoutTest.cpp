@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ostream>
+#include <string>
 
 namespace clusteringtest {
 namespace {
@@ -63,7 +65,8 @@ TEST_P(BitDepthTest, TextPageGivesBackgroundAndCoveringMasks) {
     EXPECT_LE(ink.r + ink.g + ink.b, 3 * 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, BitDepthTest, ::testing::Values(1, 4, 8, 24, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, BitDepthTest, ::testing::Values(1, 4, 8, 24, 32),
+                         [](const auto& test) { return std::to_string(test.param) + "Bits"; });
 
 TEST(RowOrderTest, TopDownAndBottomUpBitmapsGiveTheSameLayers) {
     const ScanCanvas canvas = MixedPage::Make();
@@ -103,6 +106,10 @@ struct TinySize {
     int height;
 };
 
+void PrintTo(const TinySize& s, std::ostream* os) {
+    *os << s.width << " x " << s.height;
+}
+
 class TinyScanTest : public ::testing::TestWithParam<TinySize> {};
 
 TEST_P(TinyScanTest, IsHandled) {
@@ -118,7 +125,11 @@ TEST_P(TinyScanTest, IsHandled) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TinyScanTest,
                          ::testing::Values(TinySize{1, 1}, TinySize{1, 7}, TinySize{7, 1}, TinySize{2, 2},
-                                           TinySize{3, 3}, TinySize{17, 5}, TinySize{9, 40}));
+                                           TinySize{3, 3}, TinySize{17, 5}, TinySize{9, 40}),
+                         [](const auto& test) {
+                             return std::to_string(test.param.width) + "x" +
+                                    std::to_string(test.param.height);
+                         });
 
 TEST(FullPageTest, A4At300DpiIsCompressed) {
     // 2480 x 3508: the size of the pages the compressor is built for.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace clusteringtest {
 namespace {
 
@@ -65,6 +68,10 @@ struct LevelCase {
     int compressLevel;
     int factor;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "level " << c.compressLevel;
+}
 
 class CompressLevelTest : public ::testing::TestWithParam<LevelCase> {};
 
