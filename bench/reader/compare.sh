@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Compares the reader library with mutool draw and pdftoppm (rendering) and qpdf (merging) on a
+# real manual shipped by Debian. mutool draw runs without an output file (rendering only, as the
+# library hands pages over in memory); pdftoppm has to write its pages.
+# Usage: compare.sh BUILD_DIR [DPI] [PAGES]. Build without sanitizers for meaningful figures.
+# Ratios above 1 mean the reader library is faster. The machine is shared: each figure is the
+# best of three runs.
+set -euo pipefail
+build=${1:?build folder}
+dpi=${2:-150}
+pages=${3:-30}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+zcat "/usr/share/doc/liblcms2-dev/LittleCMS2.14 API.pdf.gz" > "$work/big.pdf"
+zcat /usr/share/doc/nettle-dev/nettle.pdf.gz > "$work/other.pdf"
+
+calc() { awk "BEGIN { print $1 }"; }
+
+best_seconds() { # command... -> the shortest of three runs
+    local run start end
+    for run in 1 2 3; do
+        start=$(date +%s.%N)
+        "$@" > /dev/null 2>&1
+        end=$(date +%s.%N)
+        calc "$end - $start"
+    done | sort -g | head -1
+}
+
+for run in 1 2 3; do
+    "$build/bin/reader_bench" "$work/big.pdf" "$dpi" "$pages" "$work/other.pdf"
+done > "$work/ours.txt"
+ours_rate=$(awk '/render_pages_per_second/ {print $2}' "$work/ours.txt" | sort -g | tail -1)
+ours_merge=$(awk '/merge_seconds/ {print $2}' "$work/ours.txt" | sort -g | head -1)
+mutool_rate=$(calc "$pages / $(best_seconds mutool draw -q -r "$dpi" "$work/big.pdf" "1-$pages")")
+pdftoppm_rate=$(calc "$pages / $(best_seconds pdftoppm -r "$dpi" -f 1 -l "$pages" "$work/big.pdf" "$work/page")")
+qpdf_merge=$(best_seconds qpdf --empty --pages "$work/big.pdf" "$work/other.pdf" -- "$work/merged.pdf")
+
+printf 'render %d pages at %d dpi (pages/s): kestrelpdfr %.1f, mutool draw %.1f, pdftoppm %.1f\n' \
+    "$pages" "$dpi" "$ours_rate" "$mutool_rate" "$pdftoppm_rate"
+printf 'ratio kestrelpdfr / mutool draw: %.2f, kestrelpdfr / pdftoppm: %.2f\n' \
+    "$(calc "$ours_rate / $mutool_rate")" "$(calc "$ours_rate / $pdftoppm_rate")"
+printf 'merge 169 + 111 pages (s): kestrelpdfr %.3f, qpdf %.3f, ratio qpdf / kestrelpdfr: %.2f\n' \
+    "$ours_merge" "$qpdf_merge" "$(calc "$qpdf_merge / $ours_merge")"
