@@ -8,7 +8,8 @@
 // An engine writing into memory, for tests that build documents object by object.
 class MemoryDocument {
 public:
-    explicit MemoryDocument(int pdfVersion = 15, bool compressStreams = true);
+    explicit MemoryDocument(int pdfVersion = 15, bool compressStreams = true,
+                            const kestrel::EncryptionOptions& encryption = kestrel::EncryptionOptions());
     kestrel::DocumentContext& Document() { return engine_.Document(); }
     kestrel::ObjectsContext& Objects() { return engine_.Objects(); }
     // Finishes the document and returns all its bytes.

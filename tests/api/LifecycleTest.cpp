@@ -1,0 +1,161 @@
+#include "WriterHarness.h"
+
+#include "PdfCheck.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using kpdftest::CheckPdf;
+using kpdftest::CheckPdfBytes;
+using kpdftest::Exists;
+using kpdftest::TempFolder;
+
+namespace {
+
+int PageCount(const std::string& path) {
+    const std::string info = kpdftest::Run("pdfinfo " + kpdftest::Quote(path)).output;
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+PdfWriter* FileWriter(const std::string& path, const char* config = "{}") {
+    int result = -1;
+    PdfWriter* writer = PDFInitForFileFromJsonString(config, path.c_str(), RecordHostMessage, &result);
+    EXPECT_EQ(result, PDF_OK);
+    return writer;
+}
+
+} // namespace
+
+TEST(Lifecycle, ConfigurationsThatAreNotJsonObjectsGiveDefaultsAndNoInformation) {
+    for (const char* config :
+         {static_cast<const char*>(nullptr), "", "not json", "{\"title\": \"x\"", "[1, 2]"}) {
+        const std::string bytes = WriteBlankPages(config, 1);
+        EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.5") << (config ? config : "null");
+        EXPECT_EQ(bytes.find("/Info"), std::string::npos) << (config ? config : "null");
+        EXPECT_EQ(CheckPdfBytes(bytes), "");
+    }
+}
+
+TEST(Lifecycle, JsonConfigurationAlwaysGivesDates) {
+    const std::string bytes = WriteBlankPages("{\"version\": 14, \"title\": \"Scan\"}", 2);
+    EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.4");
+    EXPECT_NE(bytes.find("/CreationDate (D:"), std::string::npos);
+    EXPECT_NE(bytes.find("/ModDate (D:"), std::string::npos);
+    EXPECT_NE(bytes.find("/Title (Scan)"), std::string::npos);
+    // A creation date without the D: prefix leaves only the modification date.
+    const std::string hyphens = WriteBlankPages("{\"creationDate\": \"2024-01-02\"}", 1);
+    EXPECT_EQ(hyphens.find("/CreationDate"), std::string::npos);
+    EXPECT_NE(hyphens.find("/ModDate (D:"), std::string::npos);
+}
+
+TEST(Lifecycle, FileWriterWritesEveryPageInOrder) {
+    TempFolder folder;
+    const std::string path = folder.Path("pages.pdf");
+    PdfWriter* writer = FileWriter(path);
+    ASSERT_NE(writer, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        PdfPage* page = AddPdfPage(writer, 100 + i, 200);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(SetPdfPageRotate(writer, page, i % 4 * 90), PDF_OK);
+        EXPECT_EQ(EndWritePdfPage(writer, page), PDF_OK);
+    }
+    EXPECT_EQ(EndPdfFile(writer), PDF_OK);
+    ReleasePdf(writer);
+    EXPECT_EQ(CheckPdf(path), "");
+    EXPECT_EQ(PageCount(path), 12);
+    const auto sizes = kpdftest::Run("pdfinfo -f 12 -l 12 " + kpdftest::Quote(path)).output;
+    EXPECT_NE(sizes.find("Page   12 size:  111 x 200 pts"), std::string::npos) << sizes;
+    EXPECT_NE(sizes.find("Page   12 rot:   270"), std::string::npos) << sizes;
+}
+
+TEST(Lifecycle, OutputInAMissingFolderFailsAndLeavesNoFile) {
+    TempFolder folder;
+    const std::string path = folder.Path("missing/out.pdf");
+    int result = -1;
+    EXPECT_EQ(PDFInitForFileFromJsonString("{}", path.c_str(), nullptr, &result), nullptr);
+    EXPECT_EQ(result, PDF_ERR_WRITER);
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(PDFInitForFileFromJsonString("{}", nullptr, nullptr, &result), nullptr);
+    EXPECT_EQ(result, PDF_ERR_INVALID_ARGUMENT);
+}
+
+TEST(Lifecycle, EndingTwiceFailsAndTheFileIsDeletedAtRelease) {
+    TempFolder folder;
+    const std::string path = folder.Path("twice.pdf");
+    PdfWriter* writer = FileWriter(path);
+    EXPECT_EQ(EndWritePdfPage(writer, AddPdfPage(writer, 10, 10)), PDF_OK);
+    EXPECT_EQ(EndPdfFile(writer), PDF_OK);
+    EXPECT_EQ(EndPdfFile(writer), PDF_ERR_INVALID_ARGUMENT);
+    EXPECT_TRUE(Exists(path));
+    ReleasePdf(writer);
+    EXPECT_FALSE(Exists(path));
+}
+
+TEST(Lifecycle, ReleasingAnUnfinishedWriterLeavesTheFileInPlace) {
+    TempFolder folder;
+    const std::string path = folder.Path("unfinished.pdf");
+    PdfWriter* writer = FileWriter(path);
+    EXPECT_EQ(EndWritePdfPage(writer, AddPdfPage(writer, 10, 10)), PDF_OK);
+    ReleasePdf(writer);
+    EXPECT_TRUE(Exists(path));
+}
+
+TEST(Lifecycle, BytesOfAFileWriterCannotBeTaken) {
+    TempFolder folder;
+    const std::string path = folder.Path("file.pdf");
+    PdfWriter* writer = FileWriter(path);
+    EXPECT_EQ(EndWritePdfPage(writer, AddPdfPage(writer, 10, 10)), PDF_OK);
+    bool called = false;
+    auto callback = [](void* flag, const unsigned char*, size_t) { *static_cast<bool*>(flag) = true; };
+    EXPECT_EQ(GetPdfStream(writer, callback, &called), PDF_ERR_WRITER);
+    EXPECT_FALSE(called);
+    ReleasePdf(writer);
+    EXPECT_EQ(CheckPdf(path), ""); // the document was finished all the same
+}
+
+TEST(Lifecycle, MemoryWriterHandsItsBytesOnceAndThenHasNoDocument) {
+    int result = -1;
+    PdfWriter* writer = PDFInitFromJsonString("{}", nullptr, &result);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(EndWritePdfPage(writer, AddPdfPage(writer, 10, 10)), PDF_OK);
+    const std::string bytes = FinishInMemory(writer, &result);
+    EXPECT_EQ(result, PDF_OK);
+    EXPECT_EQ(CheckPdfBytes(bytes), "");
+    EXPECT_EQ(FinishInMemory(writer, &result), "");
+    EXPECT_EQ(result, PDF_ERR_INVALID_ARGUMENT);
+    PdfPage* late = AddPdfPage(writer, 10, 10); // only the handle is tested
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(EndWritePdfPage(writer, late), PDF_ERR_INVALID_ARGUMENT);
+    ReleasePdf(writer);
+
+    writer = PDFInitFromJsonString("{}", nullptr, &result);
+    EXPECT_EQ(GetPdfStream(writer, nullptr, nullptr), PDF_OK);
+    ReleasePdf(writer);
+}
+
+TEST(Lifecycle, ArchivalOutputSwitchesEncryptionOffAndCarriesAnId) {
+    const std::string bytes =
+        WriteBlankPages("{\"pdfOutputType\": 2, \"compression\": 6, \"encryptOptions\": "
+                        "{\"enabled\": true, \"userPassword\": \"secret\"}}",
+                        1);
+    EXPECT_EQ(CheckPdfBytes(bytes), "");
+    EXPECT_EQ(bytes.find("/Encrypt"), std::string::npos);
+    EXPECT_NE(bytes.find("/GTS_PDFA1"), std::string::npos);
+    EXPECT_NE(bytes.find("/ID [ <"), std::string::npos);
+    EXPECT_NE(bytes.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos);
+}
+
+TEST(Lifecycle, FeaturesOfLaterWorkSayTheyAreMissing) {
+    int result = -1;
+    PdfWriter* writer = PDFInitFromJsonString("{}", RecordHostMessage, &result);
+    PdfPage* page = AddPdfPage(writer, 10, 10);
+    HostMessages().clear();
+    EXPECT_EQ(AddAnnotationToPage(writer, page, "{}"), PDF_ERR_WRITER);
+    ASSERT_EQ(HostMessages().size(), 1u);
+    EXPECT_NE(HostMessages()[0].find("AddAnnotationToPage"), std::string::npos);
+    EndWritePdfPage(writer, page);
+    ReleasePdf(writer);
+}
