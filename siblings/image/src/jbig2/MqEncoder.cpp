@@ -3,48 +3,35 @@
 namespace kimg {
 namespace {
 
-struct QeEntry {
-    uint16_t qe;
+struct Transition {
     uint8_t nmps, nlps, switchMps;
 };
 
-constexpr QeEntry kQeTable[47] = {
-    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
-    {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
-    {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
-    {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
-    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
-    {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
-    {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
-    {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
-    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
-    {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
+constexpr Transition kTransitions[47] = {
+    {1, 1, 1},   {2, 6, 0},   {3, 9, 0},   {4, 12, 0},  {5, 29, 0},  {38, 33, 0}, {7, 6, 1},   {8, 14, 0},
+    {9, 14, 0},  {10, 14, 0}, {11, 17, 0}, {12, 18, 0}, {13, 20, 0}, {29, 21, 0}, {15, 14, 1}, {16, 14, 0},
+    {17, 15, 0}, {18, 16, 0}, {19, 17, 0}, {20, 18, 0}, {21, 19, 0}, {22, 19, 0}, {23, 20, 0}, {24, 21, 0},
+    {25, 22, 0}, {26, 23, 0}, {27, 24, 0}, {28, 25, 0}, {29, 26, 0}, {30, 27, 0}, {31, 28, 0}, {32, 29, 0},
+    {33, 30, 0}, {34, 31, 0}, {35, 32, 0}, {36, 33, 0}, {37, 34, 0}, {38, 35, 0}, {39, 36, 0}, {40, 37, 0},
+    {41, 38, 0}, {42, 39, 0}, {43, 40, 0}, {44, 41, 0}, {45, 42, 0}, {45, 43, 0}, {46, 46, 0},
 };
 
 } // namespace
 
-MqEncoder::MqEncoder(size_t contextCount) : contexts_(contextCount) {
+MqEncoder::MqEncoder(size_t contextCount) : contexts_(contextCount, 0) {
     out_.push_back(0);
 }
 
-void MqEncoder::encode(uint32_t context, int bit) {
-    ContextState& state = contexts_[context];
-    if (bit == state.mps)
-        codeMps(state);
-    else
-        codeLps(state);
-}
-
 void MqEncoder::encodeRun(uint32_t context, int bit, uint32_t count) {
-    ContextState& state = contexts_[context];
+    uint8_t& state = contexts_[context];
     while (count > 0) {
-        if (bit != state.mps) {
+        if ((uint32_t(bit) ^ state) & 1) {
             codeLps(state);
             --count;
             continue;
         }
         // While A stays at or above 0x8000 after subtracting Qe, an MPS only moves A and C.
-        const uint32_t qe = kQeTable[state.index].qe;
+        const uint32_t qe = kQe[state >> 1];
         uint32_t quiet = (a_ - 0x8000) / qe;
         if (quiet > count)
             quiet = count;
@@ -52,37 +39,32 @@ void MqEncoder::encodeRun(uint32_t context, int bit, uint32_t count) {
         c_ += quiet * qe;
         count -= quiet;
         if (count > 0) {
-            codeMps(state);
+            encode(context, bit);
             --count;
         }
     }
 }
 
-void MqEncoder::codeMps(ContextState& state) {
-    const QeEntry& entry = kQeTable[state.index];
-    a_ -= entry.qe;
-    if ((a_ & 0x8000) == 0) {
-        if (a_ < entry.qe)
-            a_ = entry.qe;
-        else
-            c_ += entry.qe;
-        state.index = entry.nmps;
-        renormalise();
-    } else {
-        c_ += entry.qe;
-    }
+// The MPS case after A has dropped below 0x8000 (A already reduced by Qe).
+void MqEncoder::codeMpsRenormalising(uint8_t& state, uint32_t qe) {
+    if (a_ < qe)
+        a_ = qe;
+    else
+        c_ += qe;
+    state = uint8_t(kTransitions[state >> 1].nmps << 1 | (state & 1));
+    renormalise();
 }
 
-void MqEncoder::codeLps(ContextState& state) {
-    const QeEntry& entry = kQeTable[state.index];
-    a_ -= entry.qe;
-    if (a_ < entry.qe)
-        c_ += entry.qe;
+void MqEncoder::codeLps(uint8_t& state) {
+    const uint32_t qe = kQe[state >> 1];
+    const Transition& next = kTransitions[state >> 1];
+    a_ -= qe;
+    if (a_ < qe)
+        c_ += qe;
     else
-        a_ = entry.qe;
-    if (entry.switchMps)
-        state.mps = uint8_t(1 - state.mps);
-    state.index = entry.nlps;
+        a_ = qe;
+    const uint8_t mps = uint8_t((state & 1) ^ next.switchMps);
+    state = uint8_t(next.nlps << 1 | mps);
     renormalise();
 }
 
