@@ -1,0 +1,154 @@
+#include "interface/Configuration.h"
+#include "interface/JsonText.h"
+#include "interface/WriterInstance.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrel;
+
+namespace {
+
+struct Read {
+    WriterSettings settings;
+    WriterOptions options;
+    LogSettings log;
+    explicit Read(const std::string& json) { ReadConfiguration(json, settings, options, log); }
+};
+
+struct SettingsCase {
+    const char* json;
+    int compression, pdfVersion, quality;
+};
+
+} // namespace
+
+TEST(Configuration, CompressionVersionAndQuality) {
+    const SettingsCase cases[] = {
+        {"{\"compression\": 1}", 2, 15, -1},
+        {"{\"compression\": 4}", 7, 15, -1},
+        {"{\"version\": 13, \"compression\": 4}", 7, 14, -1},
+        {"{\"compression\": 9}", 0, 15, -1},
+        {"{\"version\": 13, \"compression\": 6}", 6, 15, 40},
+        {"{\"version\": \"1.45\"}", 0, 14, -1},
+        {"{\"version\": \"1.7\"}", 0, 17, -1},
+        {"{\"version\": 18}", 0, 15, -1},
+        {"{\"version\": \"one\"}", 0, 15, -1},
+        {"{\"version\": 14.0}", 0, 14, -1},
+        {"{\"version\": 14.5}", 0, 15, -1},
+        {"{\"compression\": 5}", 5, 15, 80},
+        {"{\"compression\": 5, \"quality\": 101}", 5, 15, 80},
+        {"{\"compression\": 5, \"quality\": 30}", 5, 15, 30},
+        {"{\"compression\": 2, \"quality\": 50}", 2, 15, -1},
+        {"{\"quality\": 50}", 0, 15, 50},
+        {"{\"compression\": \"5\"}", 0, 15, -1},
+        {"{\"compression\": 5000000000}", 0, 15, -1},
+        {"{\"pdfOutputType\": 1, \"compression\": 3}", 8, 15, -1},
+        {"{\"pdfOutputType\": 2, \"compression\": 6, \"quality\": 10}", 5, 15, 80},
+        {"{\"version\": 13, \"pdfOutputType\": 3}", 0, 15, -1},
+        {"{\"version\": 13, \"pdfOutputType\": 2}", 0, 13, -1},
+        {"{\"version\": 13, \"docCompressor\": {\"enabled\": true}}", 0, 15, -1},
+    };
+    for (const SettingsCase& test : cases) {
+        const Read read(test.json);
+        EXPECT_EQ(read.settings.compression, test.compression) << test.json;
+        EXPECT_EQ(read.settings.pdfVersion, test.pdfVersion) << test.json;
+        EXPECT_EQ(read.settings.quality, test.quality) << test.json;
+    }
+}
+
+TEST(Configuration, PageTypesGiveFixedSizes) {
+    const std::tuple<const char*, int, int> cases[] = {
+        {"{\"pageType\": 2}", 595, 842},
+        {"{\"pageType\": 9}", 1008, 612},
+        {"{\"pageType\": 1, \"pageWidth\": 500}", 0, 0},
+        {"{\"pageType\": 1, \"pageWidth\": 500.7, \"pageHeight\": 300}", 500, 300},
+        {"{\"pageType\": 1, \"pageWidth\": -5, \"pageHeight\": 300}", 0, 0},
+        {"{\"pageType\": 10}", 0, 0},
+    };
+    for (const auto& [json, width, height] : cases) {
+        const Read read(json);
+        EXPECT_EQ(read.settings.pageWidth, width) << json;
+        EXPECT_EQ(read.settings.pageHeight, height) << json;
+    }
+}
+
+TEST(Configuration, ColourClusteringSettingsOnlyWhenEnabled) {
+    const Read disabled("{\"docCompressor\": {\"enabled\": false, \"sensitivity\": 10}}");
+    EXPECT_FALSE(disabled.settings.docCompressorEnabled);
+    EXPECT_EQ(disabled.settings.clusterSensitivity, 50);
+    const Read enabled("{\"compression\": 5, \"quality\": 60, \"docCompressor\": {\"enabled\": true, "
+                       "\"sensitivity\": 10, \"compressLevel\": 101, \"bwCompression\": 2}}");
+    EXPECT_TRUE(enabled.settings.docCompressorEnabled);
+    EXPECT_EQ(enabled.settings.clusterSensitivity, 10);
+    EXPECT_EQ(enabled.settings.clusterCompressLevel, 50);
+    EXPECT_EQ(enabled.settings.clusterBackgroundCompression, 5);
+    EXPECT_EQ(enabled.settings.clusterBwCompression, 2);
+    EXPECT_EQ(enabled.settings.clusterJpegQuality, 60);
+    EXPECT_EQ(enabled.settings.clusterJp2kQuality, 60);
+    EXPECT_EQ(enabled.settings.pdfVersion, 15);
+}
+
+TEST(Configuration, ArchivalOutputForcesFontsAndDropsEncryption) {
+    const Read read(
+        "{\"pdfOutputType\": 2, \"compression\": 6, \"createOptions\": {\"embedFonts\": false, "
+        "\"compressStreams\": false}, \"encryptOptions\": {\"enabled\": true, \"userPassword\": \"x\"}}");
+    EXPECT_EQ(read.settings.pdfOutputType, 2);
+    EXPECT_EQ(read.settings.compression, 5);
+    EXPECT_EQ(read.settings.quality, 80);
+    EXPECT_TRUE(read.options.embedFonts);
+    EXPECT_FALSE(read.options.compressStreams);
+    EXPECT_FALSE(read.options.encryption.enabled);
+    EXPECT_EQ(read.options.encryption.userPassword, "");
+}
+
+TEST(Configuration, EncryptionAndLogOptions) {
+    const Read read(
+        "{\"encryptOptions\": {\"enabled\": true, \"userPassword\": \"u\", \"ownerPassword\": \"o\", "
+        "\"userPermissionFlags\": 4294967295}, \"logOptions\": {\"useLog\": true, \"startWithBOM\": "
+        "true, \"logFileLocation\": \"trace.txt\"}}");
+    EXPECT_TRUE(read.options.encryption.enabled);
+    EXPECT_EQ(read.options.encryption.userPassword, "u");
+    EXPECT_EQ(read.options.encryption.ownerPassword, "o");
+    EXPECT_EQ(read.options.encryption.userPermissionFlags, 4294967295u);
+    EXPECT_TRUE(read.log.useLog);
+    EXPECT_TRUE(read.log.startWithBOM);
+    EXPECT_EQ(read.log.logFileLocation, "trace.txt");
+    const Read negative("{\"encryptOptions\": {\"enabled\": true, \"userPermissionFlags\": -1}}");
+    EXPECT_EQ(negative.options.encryption.userPermissionFlags, 1u);
+}
+
+TEST(Configuration, BadTextsLeaveEveryDefault) {
+    for (const char* json : {"", "{", "{\"version\": }", "{\"version\": 13 \"compression\": 5}", "[]", "null",
+                             "{\"jpegMode\": true}"}) {
+        const Read read(json);
+        EXPECT_EQ(read.settings.pdfVersion, 15) << json;
+        EXPECT_EQ(read.settings.compression, 0) << json;
+        EXPECT_EQ(read.settings.jpegMode, 0) << json;
+        EXPECT_TRUE(read.options.compressStreams) << json;
+    }
+    EXPECT_EQ(Read("{\"jpegMode\": 2.9}").settings.jpegMode, 2);
+}
+
+TEST(DocumentInformationKeys, TextsDatesAndFontFolders) {
+    DocumentInformation info;
+    std::vector<std::string> folders;
+    ReadDocumentInformation(
+        "{\"title\": \"T\", \"keyWords\": \"k\", \"keywords\": \"ignored\", \"author\": 5, "
+        "\"creationDate\": \"D:20200101\", \"systemFontPath\": [\"/a\", 3, \"/b\"]}",
+        info, folders);
+    EXPECT_EQ(info.title, "T");
+    EXPECT_EQ(info.keywords, "k");
+    EXPECT_EQ(info.author, "");
+    EXPECT_EQ(info.creationDate.ToPdfString(), "D:20200101");
+    EXPECT_TRUE(info.modDate.IsSet());
+    EXPECT_EQ(folders, (std::vector<std::string>{"/a", "/b"}));
+}
+
+TEST(IsJsonObject, CountsBracesFromTheFirstByte) {
+    EXPECT_TRUE(json::IsJsonObject("{}"));
+    EXPECT_TRUE(json::IsJsonObject("{\"a\": {\"b\": 1}} trailing"));
+    EXPECT_FALSE(json::IsJsonObject(nullptr));
+    EXPECT_FALSE(json::IsJsonObject(""));
+    EXPECT_FALSE(json::IsJsonObject(" {}"));
+    EXPECT_FALSE(json::IsJsonObject("{\"a\": {\"b\": 1}"));
+}
