@@ -103,9 +103,9 @@ FontProgramStatus CffFont::ParseTopDict(ByteSpan cff) {
         if (ros->operands.size() != 3) {
             return FontProgramStatus::Malformed;
         }
-        registry_ = StringOf(static_cast<uint16_t>(ros->operands[0]));
-        ordering_ = StringOf(static_cast<uint16_t>(ros->operands[1]));
-        supplement_ = static_cast<int>(ros->operands[2]);
+        registry_ = StringOf(static_cast<uint16_t>(ClampToInt32(ros->operands[0])));
+        ordering_ = StringOf(static_cast<uint16_t>(ClampToInt32(ros->operands[1])));
+        supplement_ = ClampToInt32(ros->operands[2]);
     }
     status = ParseCharset(cff, FindCffDictEntry(topDict_, cffop::kCharset));
     if (status == FontProgramStatus::Ok) {

@@ -1,6 +1,21 @@
 #include "FontProgramStatus.h"
 
+#include <cstdint>
+
 namespace kestrel::fontprograms {
+
+int32_t ClampToInt32(double value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value <= -2147483648.0) {
+        return INT32_MIN;
+    }
+    if (value >= 2147483647.0) {
+        return INT32_MAX;
+    }
+    return static_cast<int32_t>(value);
+}
 
 const char* DescribeStatus(FontProgramStatus status) {
     switch (status) {

@@ -16,6 +16,10 @@ enum class FontProgramStatus {
     ResourceExceeded, // the input asks for more memory or nesting than a sane font needs
 };
 
+// Converts a number read from a font to an integer, clamping values outside the int32 range (and NaN,
+// which becomes 0): a plain cast of such values is undefined behaviour.
+int32_t ClampToInt32(double value);
+
 // A short English description for log messages.
 const char* DescribeStatus(FontProgramStatus status);
 

@@ -21,7 +21,8 @@ bool IsDelimiter(uint8_t c) {
 } // namespace
 
 bool ParsePostScriptNumber(const std::string& text, double& value) {
-    if (text.empty()) {
+    // from_chars would also take "nan" and "inf", which PostScript spells as names.
+    if (text.empty() || std::strchr("0123456789+-.", text[0]) == nullptr) {
         return false;
     }
     const char* begin = text.data();

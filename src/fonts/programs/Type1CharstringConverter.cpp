@@ -237,9 +237,9 @@ FontProgramStatus Type1CharstringConverter::Escape(uint16_t op, State& state) {
             return FontProgramStatus::Malformed;
         }
         Fixed asb = state.Arg(n - 5);
-        state.result = state.builder.FinishAccented(state.Arg(n - 4) + state.sbx - asb, state.Arg(n - 3),
-                                                    static_cast<int>(state.stack[n - 2]),
-                                                    static_cast<int>(state.stack[n - 1]));
+        state.result =
+            state.builder.FinishAccented(state.Arg(n - 4) + state.sbx - asb, state.Arg(n - 3),
+                                         ClampToInt32(state.stack[n - 2]), ClampToInt32(state.stack[n - 1]));
         state.ended = true;
         break;
     }
@@ -279,7 +279,7 @@ FontProgramStatus Type1CharstringConverter::OtherSubr(State& state) {
     if (state.stack.size() < 2) {
         return FontProgramStatus::Malformed;
     }
-    int number = static_cast<int>(state.stack.back());
+    int32_t number = ClampToInt32(state.stack.back());
     state.stack.pop_back();
     double countValue = state.stack.back();
     state.stack.pop_back();

@@ -15,6 +15,7 @@ using Kind = PostScriptToken::Kind;
 
 constexpr size_t kMaxEntries = 65535;
 constexpr int kDefaultLenIV = 4;
+constexpr double kMaxCharstringLength = 65535;
 
 const std::set<std::string>& FontDictKeys() {
     static const std::set<std::string> keys = {
@@ -128,7 +129,7 @@ int Type1Parser::LenIV() const {
     if (found == font_.privateDict.end() || found->second.numbers.empty()) {
         return kDefaultLenIV;
     }
-    return static_cast<int>(found->second.numbers[0]);
+    return ClampToInt32(found->second.numbers[0]);
 }
 
 FontProgramStatus Type1Parser::ReadCharstring(size_t length, std::vector<uint8_t>& out) {
@@ -148,7 +149,7 @@ FontProgramStatus Type1Parser::ReadCharstring(size_t length, std::vector<uint8_t
 
 FontProgramStatus Type1Parser::ReadSubrs() {
     PostScriptToken count = Next();
-    if (count.kind != Kind::Number || count.number < 0 || count.number > kMaxEntries) {
+    if (count.kind != Kind::Number || !(count.number >= 0) || count.number > kMaxEntries) {
         return FontProgramStatus::Malformed;
     }
     font_.subrs.resize(static_cast<size_t>(count.number));
@@ -163,8 +164,9 @@ FontProgramStatus Type1Parser::ReadSubrs() {
         }
         PostScriptToken index = Next();
         PostScriptToken length = Next();
-        if (index.kind != Kind::Number || length.kind != Kind::Number || index.number < 0 ||
-            index.number >= font_.subrs.size() || length.number < 0) {
+        if (index.kind != Kind::Number || length.kind != Kind::Number || !(index.number >= 0) ||
+            index.number >= font_.subrs.size() || !(length.number >= 0) ||
+            length.number > kMaxCharstringLength) {
             return FontProgramStatus::Malformed;
         }
         FontProgramStatus status = ReadCharstring(static_cast<size_t>(length.number),
@@ -182,7 +184,10 @@ FontProgramStatus Type1Parser::ReadCharStrings() {
     if (count.kind != Kind::Number || count.number < 0 || count.number > kMaxEntries) {
         return FontProgramStatus::Malformed;
     }
-    for (PostScriptToken token = Next(); token.kind != Kind::End; token = Next()) {
+    for (PostScriptToken token = Next();; token = Next()) {
+        if (token.kind == Kind::End) {
+            return FontProgramStatus::Truncated; // the dictionary never closed: glyphs would be missing
+        }
         if (token.kind == Kind::Word && token.text == "end") {
             break;
         }
@@ -190,7 +195,7 @@ FontProgramStatus Type1Parser::ReadCharStrings() {
             continue;
         }
         PostScriptToken length = Next();
-        if (length.kind != Kind::Number || length.number < 0) {
+        if (length.kind != Kind::Number || !(length.number >= 0) || length.number > kMaxCharstringLength) {
             return FontProgramStatus::Malformed;
         }
         std::vector<uint8_t> charstring;

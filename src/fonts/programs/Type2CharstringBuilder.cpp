@@ -16,7 +16,16 @@ constexpr size_t kMaxStems = 96;
 
 } // namespace
 
+// Coordinates of real fonts stay far inside this range; clamping keeps hostile values from overflowing the
+// sums of deltas.
 Fixed ToFixed(double value) {
+    constexpr double kLimit = 1e6;
+    if (!(value > -kLimit)) {
+        value = value == value ? -kLimit : 0;
+    }
+    if (value > kLimit) {
+        value = kLimit;
+    }
     return static_cast<Fixed>(std::llround(value * kOne));
 }
 

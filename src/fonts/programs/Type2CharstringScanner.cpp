@@ -148,8 +148,8 @@ FontProgramStatus Type2CharstringScanner::Operator(uint16_t code, size_t fontDic
     case op::kEndchar:
         if (state.stack.size() >= 4) {
             const size_t n = state.stack.size();
-            state.seacCodes->push_back(static_cast<uint8_t>(state.stack[n - 2]));
-            state.seacCodes->push_back(static_cast<uint8_t>(state.stack[n - 1]));
+            state.seacCodes->push_back(static_cast<uint8_t>(ClampToInt32(state.stack[n - 2])));
+            state.seacCodes->push_back(static_cast<uint8_t>(ClampToInt32(state.stack[n - 1])));
         }
         state.ended = true;
         return FontProgramStatus::Ok;
