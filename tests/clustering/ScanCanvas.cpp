@@ -113,6 +113,10 @@ Box ScanCanvas::DrawTextLine(int x, int y, int glyphs, int xHeight, int stroke, 
     return {x, y + xHeight - ascender, pen - x, ascender};
 }
 
+void ScanCanvas::DrawRule(const Box& box, Rgb ink, uint8_t inkId) {
+    InkBox(box.x, box.y, box.width, box.height, ink, inkId);
+}
+
 // Continuous tone with texture at several scales, like a photograph: no single colour dominates.
 void ScanCanvas::DrawPhoto(const Box& box) {
     for (int y = box.y; y < box.y + box.height; ++y) {

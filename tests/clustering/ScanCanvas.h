@@ -33,6 +33,7 @@ public:
     // A line of pseudo-glyphs (bars, rings, arches) of the given x-height and stroke width; returns
     // the box the line covers.
     Box DrawTextLine(int x, int y, int glyphs, int xHeight, int stroke, Rgb ink, uint8_t inkId);
+    void DrawRule(const Box& box, Rgb ink, uint8_t inkId);
     void DrawPhoto(const Box& box);
     void AddNoise(double sigma, unsigned seed);
     void Blur();

@@ -160,5 +160,28 @@ TEST_F(MixedPageTest, BackgroundReportsThePaperColour) {
               6);
 }
 
+TEST(ThinStrokeTest, ThinRulesJoinTheLayerOfTheirInk) {
+    // Blur lightens two-pixel rules far more than the bold text of the same ink.
+    const Rgb ink{20, 20, 20};
+    ScanCanvas canvas(600, 400, {245, 245, 245});
+    canvas.DrawTextLine(30, 80, 12, 26, 4, ink, 1);
+    canvas.DrawTextLine(30, 200, 12, 26, 4, ink, 1);
+    for (int i = 0; i < 6; ++i) {
+        canvas.DrawRule({30 + i * 90, 300, 60, 2}, ink, 2);
+        canvas.DrawRule({30 + i * 90, 340, 2, 40}, ink, 2);
+    }
+    canvas.Blur();
+    canvas.AddNoise(3.0, 23);
+    LayerCollector collector;
+    ASSERT_EQ(collector.Run(RealCompressor(), canvas.ToDib(24)), 0);
+    const std::vector<int> coverage = collector.PageCoverage(canvas.Width(), canvas.Height());
+    EXPECT_GE(InkRecall(canvas, coverage, 2), 0.9);
+    const int text = MainLayerOf(canvas, coverage, 1);
+    ASSERT_GT(text, 0);
+    EXPECT_EQ(MainLayerOf(canvas, coverage, 2), text);
+    const CapturedLayer& layer = *collector.Foreground()[static_cast<size_t>(text - 1)];
+    EXPECT_LE(MaxChannelDifference(layer.r, layer.g, layer.b, ink), 30);
+}
+
 } // namespace
 } // namespace clusteringtest

@@ -18,6 +18,7 @@ CompressorSettings CompressorSettings::For(int sensitivity, int compressLevel, i
     settings.minimumStrokeArea = std::max(2, static_cast<int>(std::lround(4.0f * scale * scale)));
     settings.solidBlobSide = std::max(8, dpi / 4);
     settings.mergeDistance = 28.0f - 16.0f * s;
+    settings.thinStroke = 3.0f * scale;
     settings.backgroundFactor = 1 + level * 3 / 100;
     settings.coverRadius = std::max(1, static_cast<int>(std::lround(dpi / 100.0)));
     return settings;

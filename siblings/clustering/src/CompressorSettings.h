@@ -13,6 +13,7 @@ struct CompressorSettings {
     int solidBlobSide = 75;      // solid components wider and taller than this are tints, not ink
     float mergeDistance = 20.0f; // ink colours closer than this (CIE Delta E) share a layer
     int maximumColours = 12;     // cap on foreground layers
+    float thinStroke = 3.0f;     // strokes this wide or thinner look lighter than their ink
     int backgroundFactor = 2;    // background downsampling factor
     int coverRadius = 3;         // pixels around a stroke also left out of the background
 

@@ -15,11 +15,15 @@ constexpr int kCoreDenominator = 4;
 constexpr int64_t kSolidNumerator = 7;
 constexpr int64_t kSolidDenominator = 10;
 
-int ContrastAt(const ScanImage& scan, const BackgroundGrid& grid, int x, int y) {
-    const uint8_t* p = scan.Row(y) + x * 3;
+const PaperCell& CellAt(const BackgroundGrid& grid, int x, int y) {
     const int column = std::min(x / grid.CellSize(), grid.Columns() - 1);
     const int row = std::min(y / grid.CellSize(), grid.Rows() - 1);
-    return YccDistance(ToYcc(p[0], p[1], p[2]), grid.Cell(column, row).paper);
+    return grid.Cell(column, row);
+}
+
+int ContrastAt(const ScanImage& scan, const BackgroundGrid& grid, int x, int y) {
+    const uint8_t* p = scan.Row(y) + x * 3;
+    return YccDistance(ToYcc(p[0], p[1], p[2]), CellAt(grid, x, y).paper);
 }
 
 void MeasureShape(const ScanImage& scan, const BackgroundGrid& grid, const StrokeRuns& runs,
@@ -28,15 +32,19 @@ void MeasureShape(const ScanImage& scan, const BackgroundGrid& grid, const Strok
         const StrokeRun& run = runs[i];
         StrokeComponent& c = components[labels.componentOfRun[i]];
         c.area += run.x1 - run.x0;
+        ++c.runs;
         c.left = std::min(c.left, run.x0);
         c.right = std::max(c.right, run.x1 - 1);
         c.top = std::min(c.top, run.y);
         c.bottom = std::max(c.bottom, run.y);
-        const int row = std::min(run.y / grid.CellSize(), grid.Rows() - 1);
         for (int x = run.x0; x < run.x1; ++x) {
-            const int column = std::min(x / grid.CellSize(), grid.Columns() - 1);
-            c.picturePixels += grid.Cell(column, row).picture ? 1 : 0;
-            c.peakContrast = std::max(c.peakContrast, ContrastAt(scan, grid, x, run.y));
+            const PaperCell& cell = CellAt(grid, x, run.y);
+            c.picturePixels += cell.picture ? 1 : 0;
+            const int contrast = ContrastAt(scan, grid, x, run.y);
+            if (contrast > c.peakContrast) {
+                c.peakContrast = contrast;
+                std::copy(cell.bgr, cell.bgr + 3, c.paperBgr);
+            }
         }
     }
 }

@@ -15,11 +15,13 @@ namespace colourclustering {
 
 struct StrokeComponent {
     int32_t area = 0;
+    int32_t runs = 0;                                                   // number of horizontal runs
     int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1; // inclusive box
     int32_t picturePixels = 0;                                          // pixels lying in picture cells
     int32_t peakContrast = 0;                                           // largest distance from the paper
-    float inkBgr[3] = {};                                               // mean colour of the stroke's core
-    bool ink = false;                                                   // kept as foreground
+    float inkBgr[3] = {};
+    uint8_t paperBgr[3] = {}; // the paper around the strongest pixel // mean colour of the stroke's core
+    bool ink = false;         // kept as foreground
 };
 
 std::vector<StrokeComponent> AnalyseComponents(const ScanImage& scan, const BackgroundGrid& grid,

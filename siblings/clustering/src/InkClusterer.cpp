@@ -13,22 +13,41 @@ namespace {
 constexpr size_t kProvisionalCap = 64;
 constexpr int kRefinementRounds = 3;
 
+struct InkSample {
+    int32_t component = 0;
+    LabColour lab;
+    LabColour paper; // the local paper the stroke was read against
+    double weight = 0;
+    bool thin = false;
+};
+
 struct Centre {
     LabColour lab;
     double weight = 0;
     double sum[3] = {0, 0, 0};
+    double paperSum[3] = {0, 0, 0};
+    double thinWeight = 0;
 
-    void Add(const LabColour& colour, double w) {
-        sum[0] += colour.l * w;
-        sum[1] += colour.a * w;
-        sum[2] += colour.b * w;
+    void Add(const InkSample& sample) {
+        const double w = sample.weight;
+        sum[0] += sample.lab.l * w;
+        sum[1] += sample.lab.a * w;
+        sum[2] += sample.lab.b * w;
+        paperSum[0] += sample.paper.l * w;
+        paperSum[1] += sample.paper.a * w;
+        paperSum[2] += sample.paper.b * w;
+        thinWeight += sample.thin ? w : 0.0;
         weight += w;
         Settle();
     }
-    void Absorb(const Centre& other) {
+    // Takes over the members of `other`; keepColour leaves this centre's colour where it is.
+    void Absorb(const Centre& other, bool keepColour) {
         for (int k = 0; k < 3; ++k) {
-            sum[k] += other.sum[k];
+            const double own = k == 0 ? lab.l : (k == 1 ? lab.a : lab.b);
+            sum[k] += keepColour ? own * other.weight : other.sum[k];
+            paperSum[k] += other.paperSum[k];
         }
+        thinWeight += other.thinWeight;
         weight += other.weight;
         Settle();
     }
@@ -38,12 +57,10 @@ struct Centre {
                    static_cast<float>(sum[2] / weight)};
         }
     }
-};
-
-struct InkSample {
-    int32_t component = 0;
-    LabColour lab;
-    double weight = 0;
+    LabColour Paper() const {
+        return {static_cast<float>(paperSum[0] / weight), static_cast<float>(paperSum[1] / weight),
+                static_cast<float>(paperSum[2] / weight)};
+    }
 };
 
 size_t Nearest(const std::vector<Centre>& centres, const LabColour& colour, float* distanceSquared) {
@@ -67,9 +84,9 @@ std::vector<Centre> LeaderCentres(const std::vector<InkSample>& samples, float m
         const size_t nearest = centres.empty() ? 0 : Nearest(centres, sample.lab, &d);
         if (centres.empty() || (d >= mergeSquared && centres.size() < kProvisionalCap)) {
             centres.emplace_back();
-            centres.back().Add(sample.lab, sample.weight);
+            centres.back().Add(sample);
         } else {
-            centres[nearest].Add(sample.lab, sample.weight);
+            centres[nearest].Add(sample);
         }
     }
     return centres;
@@ -93,8 +110,56 @@ void MergeCentres(std::vector<Centre>& centres, float mergeSquared, size_t cap) 
         if (centres.size() <= cap && closest >= mergeSquared) {
             return;
         }
-        centres[a].Absorb(centres[b]);
+        centres[a].Absorb(centres[b], false);
         centres.erase(centres.begin() + static_cast<std::ptrdiff_t>(b));
+    }
+}
+
+// How well `light` is explained as `dark` blended with light's paper: a thin stroke of dark ink
+// that blur has mixed with the paper. Returns the distance from that blend, or infinity when light
+// is not on the way from dark to the paper.
+float BlendResidual(const Centre& dark, const Centre& light) {
+    constexpr float kMaximumBlend = 0.75f;
+    const LabColour paper = light.Paper();
+    const float v[3] = {paper.l - dark.lab.l, paper.a - dark.lab.a, paper.b - dark.lab.b};
+    const float d[3] = {light.lab.l - dark.lab.l, light.lab.a - dark.lab.a, light.lab.b - dark.lab.b};
+    const float length = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (length <= 0) {
+        return INFINITY;
+    }
+    const float t = (d[0] * v[0] + d[1] * v[1] + d[2] * v[2]) / length;
+    if (t <= 0 || t > kMaximumBlend) {
+        return INFINITY;
+    }
+    const LabColour blend{dark.lab.l + t * v[0], dark.lab.a + t * v[1], dark.lab.b + t * v[2]};
+    return std::sqrt(LabDistanceSquared(blend, light.lab));
+}
+
+// Thin strokes never reach the full colour of their ink, so the thin text of a page can form a
+// lighter twin of its ink. Such a group joins the ink it is a blend of, and keeps that ink's colour.
+void MergeBlurredCentres(std::vector<Centre>& centres, float mergeDistance) {
+    constexpr double kMostlyThin = 0.5;
+    for (;;) {
+        size_t dark = 0, light = 0;
+        float best = mergeDistance;
+        for (size_t i = 0; i < centres.size(); ++i) {
+            for (size_t j = 0; j < centres.size(); ++j) {
+                if (i == j || centres[j].thinWeight < kMostlyThin * centres[j].weight) {
+                    continue;
+                }
+                const float residual = BlendResidual(centres[i], centres[j]);
+                if (residual < best) {
+                    best = residual;
+                    dark = i;
+                    light = j;
+                }
+            }
+        }
+        if (best >= mergeDistance) {
+            return;
+        }
+        centres[dark].Absorb(centres[light], true);
+        centres.erase(centres.begin() + static_cast<std::ptrdiff_t>(light));
     }
 }
 
@@ -107,7 +172,7 @@ std::vector<size_t> Refine(std::vector<Centre>& centres, const std::vector<InkSa
         }
         std::vector<Centre> next(centres.size());
         for (size_t i = 0; i < samples.size(); ++i) {
-            next[assignment[i]].Add(samples[i].lab, samples[i].weight);
+            next[assignment[i]].Add(samples[i]);
         }
         next.erase(std::remove_if(next.begin(), next.end(), [](const Centre& c) { return c.weight <= 0; }),
                    next.end());
@@ -123,7 +188,7 @@ std::vector<size_t> Refine(std::vector<Centre>& centres, const std::vector<InkSa
 InkClusters BuildLayers(const std::vector<StrokeComponent>& components, const std::vector<InkSample>& samples,
                         const std::vector<size_t>& assignment, size_t groups) {
     std::vector<InkLayer> layers(groups);
-    std::vector<double> colourSums(groups * 3, 0.0);
+    std::vector<int32_t> strongest(groups, 1);
     for (size_t i = 0; i < samples.size(); ++i) {
         const StrokeComponent& c = components[samples[i].component];
         InkLayer& layer = layers[assignment[i]];
@@ -132,14 +197,24 @@ InkClusters BuildLayers(const std::vector<StrokeComponent>& components, const st
         layer.top = std::min(layer.top, c.top);
         layer.right = std::max(layer.right, c.right);
         layer.bottom = std::max(layer.bottom, c.bottom);
+        strongest[assignment[i]] = std::max(strongest[assignment[i]], c.peakContrast);
+    }
+    // The layer's colour is read mostly from its strongest strokes: the bold ones show the ink as it
+    // is, thin ones show it diluted by the paper.
+    std::vector<double> colourSums(groups * 4, 0.0);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const StrokeComponent& c = components[samples[i].component];
+        const double strength = static_cast<double>(c.peakContrast) / strongest[assignment[i]];
+        const double weight = static_cast<double>(c.area) * strength * strength * strength * strength;
         for (int k = 0; k < 3; ++k) {
-            colourSums[assignment[i] * 3 + k] += c.inkBgr[k] * static_cast<double>(c.area);
+            colourSums[assignment[i] * 4 + k] += c.inkBgr[k] * weight;
         }
+        colourSums[assignment[i] * 4 + 3] += weight;
     }
     for (size_t g = 0; g < groups; ++g) {
-        const double area = static_cast<double>(std::max<int64_t>(1, layers[g].area));
+        const double weight = std::max(1e-9, colourSums[g * 4 + 3]);
         auto channel = [&](int k) {
-            return static_cast<uint8_t>(std::clamp(std::lround(colourSums[g * 3 + k] / area), 0L, 255L));
+            return static_cast<uint8_t>(std::clamp(std::lround(colourSums[g * 4 + k] / weight), 0L, 255L));
         };
         layers[g].blue = channel(0);
         layers[g].green = channel(1);
@@ -172,8 +247,16 @@ InkClusters ClusterInk(const std::vector<StrokeComponent>& components, const Com
     for (size_t i = 0; i < components.size(); ++i) {
         const StrokeComponent& c = components[i];
         if (c.ink) {
-            samples.push_back({static_cast<int32_t>(i), ToLab(c.inkBgr[2], c.inkBgr[1], c.inkBgr[0]),
-                               static_cast<double>(c.area)});
+            InkSample sample;
+            sample.component = static_cast<int32_t>(i);
+            sample.lab = ToLab(c.inkBgr[2], c.inkBgr[1], c.inkBgr[0]);
+            sample.paper = ToLab(c.paperBgr[2], c.paperBgr[1], c.paperBgr[0]);
+            sample.weight = static_cast<double>(c.area);
+            // Area over the larger of run count and box width: the stroke width of vertical and
+            // horizontal strokes alike.
+            const int32_t length = std::max(c.runs, c.right - c.left + 1);
+            sample.thin = static_cast<float>(c.area) <= settings.thinStroke * static_cast<float>(length);
+            samples.push_back(sample);
         }
     }
     if (samples.empty()) {
@@ -187,6 +270,7 @@ InkClusters ClusterInk(const std::vector<StrokeComponent>& components, const Com
     const float mergeSquared = settings.mergeDistance * settings.mergeDistance;
     std::vector<Centre> centres = LeaderCentres(samples, mergeSquared);
     MergeCentres(centres, mergeSquared, static_cast<size_t>(settings.maximumColours));
+    MergeBlurredCentres(centres, settings.mergeDistance);
     const std::vector<size_t> assignment = Refine(centres, samples);
     return BuildLayers(components, samples, assignment, centres.size());
 }
