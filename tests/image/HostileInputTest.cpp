@@ -25,13 +25,16 @@ std::vector<NamedFile> sampleFiles() {
         {"jpegExif", withExif(makeJpeg(picture, 45, 31, JpegKind::grey), 6)},
         {"png", makePng(45, 31, 8, 2, bgrToRgbRows(picture), {physChunk(3000, 3000)})},
         {"pngBilevel", makePng(45, 31, 1, 0, bilevel)},
-        {"tiff", makeTiff({{45, 31, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, bilevel, {}, 300, 300, 2},
-                           {45, 31, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, bgrToRgbRows(picture), {}, 0, 0, 2}})},
-        {"gif", makeGif(6, 4, {{0, 0, 0}, {255, 255, 255}},
-                        {{0, 0, 6, 4, std::vector<uint8_t>(24, 1), -1, 2}, {1, 1, 3, 2, {0, 1, 0, 1, 0, 1}, 0, 3}})},
+        {"tiff",
+         makeTiff({{45, 31, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, bilevel, {}, 300, 300, 2},
+                   {45, 31, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, bgrToRgbRows(picture), {}, 0, 0, 2}})},
+        {"gif",
+         makeGif(6, 4, {{0, 0, 0}, {255, 255, 255}},
+                 {{0, 0, 6, 4, std::vector<uint8_t>(24, 1), -1, 2}, {1, 1, 3, 2, {0, 1, 0, 1, 0, 1}, 0, 3}})},
         {"webpLossless", makeWebp(picture, 45, 31, true)},
         {"webpLossy", makeWebp(picture, 45, 31, false)},
-        {"pnm", [] {
+        {"pnm",
+         [] {
              const std::string text = "P3 2 2 255\n1 2 3 4 5 6 7 8 9 10 11 12\n";
              return Bytes(text.begin(), text.end());
          }()},
@@ -72,7 +75,8 @@ TEST(HostileInput, TruncatedFilesFailOrDecodeWhatTheyCan) {
             if (length >= file.bytes.size())
                 continue;
             Collector collector;
-            const int result = loadCopy(Bytes(file.bytes.begin(), file.bytes.begin() + long(length)), collector);
+            const int result =
+                loadCopy(Bytes(file.bytes.begin(), file.bytes.begin() + long(length)), collector);
             if (length < 16) {
                 EXPECT_NE(result, 0) << file.name << " cut to " << length;
             }
@@ -121,7 +125,8 @@ void putLe32(Bytes& b, size_t at, uint32_t v) {
 }
 
 TEST(HostileInput, DibsWithBadHeadersAreRefusedByEveryEncoder) {
-    const Bytes good = makeDib({16, 8, 1, {{255, 255, 255}, {0, 0, 0}}, 0, 0, false}, std::vector<Bytes>(8, Bytes(4)));
+    const Bytes good =
+        makeDib({16, 8, 1, {{255, 255, 255}, {0, 0, 0}}, 0, 0, false}, std::vector<Bytes>(8, Bytes(4)));
     struct Damage {
         const char* name;
         size_t offset;
@@ -129,10 +134,18 @@ TEST(HostileInput, DibsWithBadHeadersAreRefusedByEveryEncoder) {
         int width; // bytes written: 2 or 4
     };
     const std::vector<Damage> damages = {
-        {"headerSize12", 0, 12, 4},        {"headerSize124", 0, 124, 4},    {"widthZero", 4, 0, 4},
-        {"widthNegative", 4, uint32_t(-5), 4}, {"heightMin", 8, uint32_t(INT_MIN), 4}, {"heightHuge", 8, 100000, 4},
-        {"areaHuge", 4, 60000, 4},         {"bitCount2", 14, 2, 2},         {"bitCount16", 14, 16, 2},
-        {"compressed", 16, 1, 4},          {"clrUsedTooMany", 32, 3, 4},    {"clrUsedHuge", 32, 0xFFFFFFF0u, 4},
+        {"headerSize12", 0, 12, 4},
+        {"headerSize124", 0, 124, 4},
+        {"widthZero", 4, 0, 4},
+        {"widthNegative", 4, uint32_t(-5), 4},
+        {"heightMin", 8, uint32_t(INT_MIN), 4},
+        {"heightHuge", 8, 100000, 4},
+        {"areaHuge", 4, 60000, 4},
+        {"bitCount2", 14, 2, 2},
+        {"bitCount16", 14, 16, 2},
+        {"compressed", 16, 1, 4},
+        {"clrUsedTooMany", 32, 3, 4},
+        {"clrUsedHuge", 32, 0xFFFFFFF0u, 4},
     };
     for (const auto& damage : damages) {
         Bytes dib = good;
@@ -147,7 +160,8 @@ TEST(HostileInput, DibsWithBadHeadersAreRefusedByEveryEncoder) {
         EXPECT_NE(SaveDIBtoJP2(dib.data(), dib.size(), 40, &collector, collect), 0) << damage.name;
         void* out = nullptr;
         size_t size = 0;
-        EXPECT_NE(DIBChangeBitDepth(dib.data(), dib.size(), mallocAllocator, &out, &size, 8, 0), 0) << damage.name;
+        EXPECT_NE(DIBChangeBitDepth(dib.data(), dib.size(), mallocAllocator, &out, &size, 8, 0), 0)
+            << damage.name;
         EXPECT_EQ(out, nullptr);
         EXPECT_TRUE(collector.outputs.empty()) << damage.name;
     }

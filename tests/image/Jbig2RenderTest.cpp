@@ -1,0 +1,151 @@
+// JBIG2 streams inside a PDF page must decode to the original bitmap in poppler and MuPDF.
+#include "TestSupport.h"
+#include "TextPage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace kimgtest {
+namespace {
+
+// One page of W x H points showing the image at one pixel per point.
+Bytes pdfWithJbig2Image(const Bytes& jbig2, int width, int height) {
+    std::string pdf = "%PDF-1.5\n";
+    std::vector<size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const std::string size = std::to_string(width) + " " + std::to_string(height);
+    const std::string content =
+        "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /Im1 Do Q";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size +
+           "] /Resources << /XObject << /Im1 4 0 R >> >> /Contents 5 0 R >>");
+    object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+           std::to_string(height) +
+           " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode /Length " +
+           std::to_string(jbig2.size()) + " >>\nstream\n" + std::string(jbig2.begin(), jbig2.end()) +
+           "\nendstream");
+    object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return Bytes(pdf.begin(), pdf.end());
+}
+
+// Grey samples of a binary PGM, or empty.
+Bytes readPgm(const Bytes& file, int& width, int& height) {
+    std::string text(file.begin(), file.end());
+    std::istringstream in(text);
+    std::string magic;
+    int maximum = 0;
+    in >> magic;
+    while (in >> std::ws && in.peek() == '#')
+        in.ignore(1 << 20, '\n');
+    in >> width >> height >> maximum;
+    if (magic != "P5" || !in)
+        return {};
+    const size_t start = size_t(in.tellg()) + 1;
+    if (file.size() < start + size_t(width) * size_t(height))
+        return {};
+    return Bytes(file.begin() + long(start), file.begin() + long(start + size_t(width) * size_t(height)));
+}
+
+// Pixels that differ between a render (dark = black) and 1-bit rows (1 = black).
+int differences(const Bytes& grey, int width, int height, const std::vector<Bytes>& rows) {
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool black = rows[size_t(y)][size_t(x) / 8] >> (7 - x % 8) & 1;
+            count += black != (grey[size_t(y) * size_t(width) + size_t(x)] < 128);
+        }
+    return count;
+}
+
+// P4 rows (1 = black), or empty.
+std::vector<Bytes> readPbmRows(const Bytes& file, int width, int height) {
+    const size_t rowBytes = (size_t(width) + 7) / 8;
+    if (file.size() < rowBytes * size_t(height) || file.size() < 2 || file[0] != 'P' || file[1] != '4')
+        return {};
+    const size_t start = file.size() - rowBytes * size_t(height);
+    std::vector<Bytes> rows;
+    for (int y = 0; y < height; ++y)
+        rows.emplace_back(file.begin() + long(start + size_t(y) * rowBytes),
+                          file.begin() + long(start + (size_t(y) + 1) * rowBytes));
+    return rows;
+}
+
+TEST(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
+    if (!haveTool("pdfimages") || !haveTool("mutool"))
+        GTEST_SKIP() << "poppler-utils or mupdf-tools not installed";
+    const int width = 203, height = 97;
+    auto rows = randomBits(width, height, 17);
+    for (auto& row : rows)
+        row.back() &= uint8_t(0xFF << (8 - width % 8));
+    Bytes flat;
+    for (const auto& row : rows)
+        flat.insert(flat.end(), row.begin(), row.end());
+    Collector collector;
+    ASSERT_EQ(SaveBWImageToJBig2(flat.data(), width, height, int(rows[0].size()), 1, 0, 72, 72, &collector,
+                                 collect),
+              0);
+    const std::string pdf = tempPath("jbig2.pdf"), poppler = tempPath("poppler"),
+                      mupdf = tempPath("mupdf.pgm");
+    writeFile(pdf, pdfWithJbig2Image(collector.outputs.at(0), width, height));
+
+    // Poppler's own decoder, the image extracted at its own size (its page renderer resamples images).
+    ASSERT_EQ(runCommand("pdfimages " + pdf + " " + poppler), 0);
+    EXPECT_TRUE(readPbmRows(readFile(poppler + "-000.pbm"), width, height) == rows);
+    std::remove((poppler + "-000.pbm").c_str());
+
+    // MuPDF draws the page at one pixel per point.
+    ASSERT_EQ(runCommand("mutool draw -q -r 72 -c gray -o " + mupdf + " " + pdf + " 1"), 0);
+    int w = 0, h = 0;
+    const Bytes grey = readPgm(readFile(mupdf), w, h);
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    EXPECT_EQ(differences(grey, w, h, rows), 0);
+    std::remove(mupdf.c_str());
+    std::remove(pdf.c_str());
+}
+
+TEST(Jbig2Render, RenderedTextPageIsFarSmallerThanGroup4AndExact) {
+    const kimgbench::TextPage page = kimgbench::makeTextPage();
+    if (!page.rendered || !haveTool("jbig2dec"))
+        GTEST_SKIP() << "Ghostscript or jbig2dec not installed";
+    Collector jbig2, g4;
+    ASSERT_EQ(SaveDIBToJbig2(page.dib.data(), page.dib.size(), 0, &jbig2, collect), 0);
+    ASSERT_EQ(SaveDIBtoOnePageTiff(page.dib.data(), page.dib.size(), 8, 0, &g4, collect), 0);
+    const size_t jbig2Size = jbig2.outputs.at(0).size(), g4Size = g4.outputs.at(0).size();
+    RecordProperty("jbig2_bytes", int(jbig2Size));
+    RecordProperty("g4_bytes", int(g4Size));
+    EXPECT_LE(double(jbig2Size), 0.8 * double(g4Size)) << jbig2Size << " vs " << g4Size;
+
+    const std::string in = tempPath("page.jb2"), out = tempPath("page.pbm");
+    writeFile(in, jbig2.outputs[0]);
+    ASSERT_EQ(runCommand("jbig2dec -e -t pbm -o " + out + " " + in), 0);
+    const Bytes pbm = readFile(out);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    const DecodedDib dib = readDib(page.dib); // entry 0 white: DIB bit 1 is black like the PBM
+    const size_t rowBytes = (size_t(dib.width) + 7) / 8;
+    ASSERT_GE(pbm.size(), rowBytes * size_t(dib.height));
+    const size_t start = pbm.size() - rowBytes * size_t(dib.height);
+    for (int y = 0; y < dib.height; ++y)
+        ASSERT_TRUE(std::equal(dib.rows[size_t(y)].begin(), dib.rows[size_t(y)].begin() + long(rowBytes),
+                               pbm.begin() + long(start + size_t(y) * rowBytes)))
+            << "row " << y;
+}
+
+} // namespace
+} // namespace kimgtest
