@@ -43,6 +43,17 @@ INSTANTIATE_TEST_SUITE_P(FsTypes, EmbeddingPermissionTest,
                                          PermissionCase{0x0100, true}, PermissionCase{0x0200, false},
                                          PermissionCase{0x0202, false}, PermissionCase{0x0204, true}));
 
+TEST(FontProgramQueries, FontsWithoutOs2MayBeEmbedded) {
+    std::vector<uint8_t> type1 = ReadFile(paths::kNimbusRomanT1);
+    EmbeddingPermission permission;
+    ASSERT_EQ(ReadEmbeddingPermission(Span(type1), 0, permission), FontProgramStatus::Ok);
+    EXPECT_FALSE(permission.hasOs2);
+    EXPECT_TRUE(permission.mayEmbed);
+    std::vector<uint8_t> cut(ReadFile(paths::kDejaVuSans));
+    cut.resize(20);
+    EXPECT_EQ(ReadEmbeddingPermission(Span(cut), 0, permission), FontProgramStatus::Truncated);
+}
+
 TEST(FontProgramQueries, FindsTheCffOfEachCollectionFace) {
     std::vector<uint8_t> file = ReadFile(paths::kNotoSansCjk);
     ASSERT_EQ(SfntFace::CountFaces(Span(file)), 10u);

@@ -113,6 +113,27 @@ std::vector<uint8_t> PfbToPfa(const std::vector<uint8_t>& pfb) {
     return pfa;
 }
 
+// The fuzz seed is a small hand-written Type 1 font whose glyphs use flex, hint replacement, div and seac.
+TEST(Type1Conversion, HandlesFlexHintReplacementDivAndSeac) {
+    for (const char* name : {"seed.pfa", "seed.pfb"}) {
+        std::vector<uint8_t> file =
+            ReadFile(std::string(FONTPROGRAMS_SEED_DIR "/fontprograms_type1/") + name);
+        ASSERT_FALSE(file.empty()) << name;
+        RasterFace type1(file);
+        ASSERT_EQ(type1.FormatName(), "Type 1");
+        Type1CffFont cff;
+        ASSERT_EQ(ConvertType1ToCff(Span(file), {}, cff), FontProgramStatus::Ok);
+        EXPECT_EQ(cff.glyphNames.size(), 5u);
+        ExpectSameRenderingByName(type1, cff);
+        ExpectCheckersAcceptCff(std::string("seed-") + name, cff);
+        // The whole font keeps its own encoding.
+        RasterFace written(cff.program);
+        ASSERT_EQ(FT_Select_Charmap(written.Face(), FT_ENCODING_ADOBE_CUSTOM), 0);
+        EXPECT_EQ(written.NameOfGlyph(written.GlyphOfChar(193)), "Aacute");
+        EXPECT_EQ(written.NameOfGlyph(written.GlyphOfChar(97)), "a");
+    }
+}
+
 TEST(Type1Conversion, ReadsHexPfaLikeBinaryPfb) {
     std::vector<uint8_t> pfb = ReadFile(paths::kNimbusSansPfb);
     std::vector<uint8_t> pfa = PfbToPfa(pfb);

@@ -47,6 +47,9 @@ FontProgramStatus FindCffData(ByteSpan file, unsigned faceIndex, ByteSpan& cff) 
 FontProgramStatus ReadEmbeddingPermission(ByteSpan file, unsigned faceIndex,
                                           EmbeddingPermission& permission) {
     permission = EmbeddingPermission();
+    if (SfntFace::CountFaces(file) == 0 && file.size >= 4) {
+        return FontProgramStatus::Ok; // bare CFF and Type 1 fonts carry no embedding restriction
+    }
     try {
         SfntFace face;
         FontProgramStatus status = SfntFace::Open(file, faceIndex, face);

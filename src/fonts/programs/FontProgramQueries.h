@@ -18,7 +18,8 @@ struct EmbeddingPermission {
     bool mayEmbed = true;
 };
 
-// Reads OS/2 fsType of an sfnt face; a face without OS/2 may be embedded.
+// Reads OS/2 fsType of an sfnt face. A face without OS/2, and a font that is not an sfnt (bare CFF,
+// Type 1), may be embedded.
 FontProgramStatus ReadEmbeddingPermission(ByteSpan file, unsigned faceIndex, EmbeddingPermission& permission);
 
 struct CffFaceInfo {
