@@ -57,23 +57,7 @@ struct WrittenDocument {
     std::string bytes;
     std::string path;
     kpdftest::TempFolder folder;
-    // The decoded content streams of the first page, in /Contents order.
-    std::vector<std::string> Contents() {
-        std::vector<std::string> streams;
-        QpdfObjects objects(bytes);
-        const Json::Value& pages = objects.Object(objects.Root()["/Pages"].asString());
-        const Json::Value& page = objects.Object(pages["/Kids"][0].asString());
-        const Json::Value& contents = page["/Contents"];
-        auto add = [&](const std::string& reference) {
-            streams.push_back(kpdftest::StreamData(path, std::stoi(reference)));
-        };
-        if (contents.isArray())
-            for (const Json::Value& reference : contents)
-                add(reference.asString());
-        else
-            add(contents.asString());
-        return streams;
-    }
+    std::vector<std::string> Contents() { return QpdfObjects(bytes).PageContents(path); }
 };
 
 void Save(WrittenDocument& written, MemoryDocument& document) {

@@ -1,0 +1,125 @@
+#include "content/DrawingStyle.h"
+
+#include "interface/JsonText.h"
+
+#include <cmath>
+
+namespace kestrel {
+
+namespace {
+
+using json::Member;
+
+std::optional<double> NumberValue(const Json::Value& value) {
+    if (value.isNumeric())
+        return value.asDouble();
+    return std::nullopt;
+}
+
+void ReadDouble(const Json::Value& item, const char* key, double& target) {
+    if (auto number = NumberValue(Member(item, key)))
+        target = *number;
+}
+
+void ReadColour(const Json::Value& value, DrawingStyle::Colour& colour, int pdfOutputType) {
+    if (!value.isArray() || value.size() < 3)
+        return;
+    for (Json::ArrayIndex i = 0; i < 3; ++i)
+        if (auto component = json::Number(value[i]))
+            colour[i] = static_cast<uint8_t>(*component & 0xFF);
+    if (value.size() == 4 && pdfOutputType != 1 && pdfOutputType != 2)
+        if (auto alpha = json::Number(value[3]); alpha && *alpha >= 0 && *alpha <= 255)
+            colour[3] = static_cast<uint8_t>(*alpha);
+}
+
+bool IsKnownBlendMode(const std::string& mode) {
+    static const char* const kModes[] = {"Normal",    "Multiply",  "Screen",     "Overlay",
+                                         "Darken",    "Lighten",   "ColorDodge", "ColorBurn",
+                                         "HardLight", "SoftLight", "Difference", "Exclusion"};
+    for (const char* known : kModes)
+        if (mode == known)
+            return true;
+    return false;
+}
+
+void ReadCommonKeys(const Json::Value& item, DrawingStyle& style) {
+    if (auto rotate = NumberValue(Member(item, "rotate")))
+        style.rotate = *rotate > 360 ? std::fmod(*rotate, 360.0) : *rotate;
+    const Json::Value& position = Member(item, "position");
+    if (position.isArray() && position.size() == 2 && position[0].isNumeric() && position[1].isNumeric()) {
+        style.x = position[0].asDouble();
+        style.y = position[1].asDouble();
+    }
+    if (auto mode = json::String(Member(item, "blendMode"))) {
+        if (*mode == "Compatible" || mode->empty())
+            style.blendMode = "Normal";
+        else if (IsKnownBlendMode(*mode))
+            style.blendMode = *mode;
+    }
+}
+
+void ReadSegments(const Json::Value& segments, DrawingStyle& style) {
+    if (!segments.isArray())
+        return;
+    for (const Json::Value& element : segments) {
+        if (!element.isArray() || element.size() != 4 || !element[0].isNumeric() || !element[1].isNumeric())
+            continue;
+        const auto kind = json::Integer(element[2]);
+        if (!kind || !element[3].isBool())
+            continue;
+        style.segments.push_back(
+            PathSegment{element[0].asDouble(), element[1].asDouble(), *kind, element[3].asBool()});
+    }
+}
+
+void ReadStyleKeys(const Json::Value& item, DrawingStyle& style, int pdfOutputType) {
+    ReadColour(Member(item, "strokeColor"), style.strokeColour, pdfOutputType);
+    ReadColour(Member(item, "fillColor"), style.fillColour, pdfOutputType);
+    ReadDouble(item, "charSpace", style.charSpace);
+    ReadDouble(item, "wordSpace", style.wordSpace);
+    ReadDouble(item, "lineWidth", style.lineWidth);
+    ReadDouble(item, "miterLimit", style.miterLimit);
+    if (auto mode = json::Integer(Member(item, "renderMode")); mode && *mode >= 0 && *mode <= 7)
+        style.renderMode = *mode;
+    if (auto cap = json::Integer(Member(item, "lineCap")); cap && *cap >= 0 && *cap <= 2)
+        style.lineCap = *cap;
+    if (auto join = json::Integer(Member(item, "lineJoin")); join && *join >= 0 && *join <= 2)
+        style.lineJoin = *join;
+    const Json::Value& dashes = Member(item, "dashArray");
+    if (dashes.isArray())
+        for (const Json::Value& dash : dashes)
+            if (dash.isNumeric())
+                style.dashArray.push_back(dash.asDouble());
+    if (auto phase = json::Integer(Member(item, "dashPhase")))
+        style.dashPhase = *phase;
+    if (auto fillType = json::Integer(Member(item, "fillType")))
+        style.fillType = *fillType;
+}
+
+} // namespace
+
+DrawingStyle ReadDrawingStyle(const Json::Value& item, DrawingStyle::Kind kind, int pdfOutputType) {
+    DrawingStyle style;
+    style.kind = kind;
+    ReadCommonKeys(item, style);
+    switch (kind) {
+    case DrawingStyle::Kind::Text:
+        ReadDouble(item, "fontSize", style.fontSize);
+        if (auto text = json::String(Member(item, "text")))
+            style.text = *text;
+        break;
+    case DrawingStyle::Kind::Image:
+        ReadDouble(item, "imageWidth", style.imageWidth);
+        ReadDouble(item, "imageHeight", style.imageHeight);
+        break;
+    case DrawingStyle::Kind::Path:
+        if (auto stroke = json::Boolean(Member(item, "isStroke")))
+            style.isStroke = *stroke;
+        ReadSegments(Member(item, "segments"), style);
+        break;
+    }
+    ReadStyleKeys(item, style, pdfOutputType);
+    return style;
+}
+
+} // namespace kestrel

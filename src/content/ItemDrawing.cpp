@@ -1,0 +1,106 @@
+#include "content/ItemDrawing.h"
+
+#include "content/PDFPage.h"
+#include "content/PageContentContext.h"
+#include "engine/DocumentContext.h"
+
+#include <kestrelpdf/kestrelpdf.h>
+
+namespace kestrel {
+
+namespace {
+
+void WritePaint(AbstractContentContext& content, const DrawingStyle& style) {
+    switch (style.fillType) {
+    case 1:
+        style.isStroke ? content.BStar() : content.fStar();
+        break;
+    case 2:
+        style.isStroke ? content.B() : content.f();
+        break;
+    default:
+        style.isStroke ? content.S() : content.n();
+        break;
+    }
+}
+
+void WriteSegments(AbstractContentContext& content, const std::vector<PathSegment>& segments) {
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const PathSegment& segment = segments[i];
+        switch (segment.kind) {
+        case PathSegment::MoveTo:
+            content.m(segment.x, segment.y);
+            break;
+        case PathSegment::LineTo:
+            content.l(segment.x, segment.y);
+            break;
+        case PathSegment::CurvePoint:
+            if (i + 2 < segments.size() && segments[i + 1].kind == PathSegment::CurvePoint &&
+                segments[i + 2].kind == PathSegment::CurvePoint) {
+                content.c(segment.x, segment.y, segments[i + 1].x, segments[i + 1].y, segments[i + 2].x,
+                          segments[i + 2].y);
+                i += 2;
+            }
+            break;
+        default:
+            break;
+        }
+        if (segments[i].close)
+            content.h();
+    }
+}
+
+} // namespace
+
+int PrepareOpacity(DocumentContext& document, ResourcesDictionary& resources, const DrawingStyle& style,
+                   std::optional<std::string>& stateName) {
+    stateName.reset();
+    if (!style.NeedsExtGState())
+        return PDF_OK;
+    ObjectId state = 0;
+    if (Failed(document.CreateExtGState(style.strokeColour[3] / 255.0, style.fillColour[3] / 255.0,
+                                        style.blendMode, state)))
+        return PDF_ERR_WRITER;
+    stateName = resources.AddMapping(ResourcesDictionary::Kind::ExtGState, state);
+    return PDF_OK;
+}
+
+void WriteStateAndColours(AbstractContentContext& content, const DrawingStyle& style,
+                          const std::optional<std::string>& stateName) {
+    if (stateName)
+        content.gs(*stateName);
+    const auto& stroke = style.strokeColour;
+    if (!DrawingStyle::IsBlack(stroke))
+        content.RG(stroke[0] / 255.0, stroke[1] / 255.0, stroke[2] / 255.0);
+    const auto& fill = style.fillColour;
+    if (!DrawingStyle::IsBlack(fill))
+        content.rg(fill[0] / 255.0, fill[1] / 255.0, fill[2] / 255.0);
+}
+
+int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {
+    // The graphic state is an object of its own: it is written before the content stream opens.
+    std::optional<std::string> stateName;
+    if (PrepareOpacity(document, page.Resources(), style, stateName) != PDF_OK)
+        return PDF_ERR_WRITER;
+    PageContentContext* content = document.StartPageContentContext(page);
+    if (!content)
+        return PDF_ERR_WRITER;
+    content->q();
+    WriteStateAndColours(*content, style, stateName);
+    if (style.lineWidth != 1)
+        content->w(style.lineWidth);
+    if (style.lineCap != 0)
+        content->J(style.lineCap);
+    if (style.lineJoin != 0)
+        content->j(style.lineJoin);
+    if (style.miterLimit != 10)
+        content->M(style.miterLimit);
+    if (!style.dashArray.empty())
+        content->d(style.dashArray, style.dashPhase);
+    WriteSegments(*content, style.segments);
+    WritePaint(*content, style);
+    content->Q();
+    return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
+}
+
+} // namespace kestrel

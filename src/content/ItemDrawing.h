@@ -1,0 +1,25 @@
+#pragma once
+
+#include "content/DrawingStyle.h"
+
+#include <optional>
+#include <string>
+
+namespace kestrel {
+
+class AbstractContentContext;
+class DocumentContext;
+class PDFPage;
+class ResourcesDictionary;
+
+// The graphic state for a drawing item's opacity and blend mode, named in the resources; none when the
+// item is opaque. 601 when the state cannot be made.
+int PrepareOpacity(DocumentContext& document, ResourcesDictionary& resources, const DrawingStyle& style,
+                   std::optional<std::string>& stateName);
+// "gs", "RG" and "rg" as an item needs them.
+void WriteStateAndColours(AbstractContentContext& content, const DrawingStyle& style,
+                          const std::optional<std::string>& stateName);
+// Draws a path item on the page as one content stream.
+int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style);
+
+} // namespace kestrel
