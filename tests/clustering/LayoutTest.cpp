@@ -93,12 +93,17 @@ TEST(BlankPageTest, GivesOnlyAPlainBackground) {
     ASSERT_EQ(collector.Layers().size(), 1u);
     const CapturedLayer& background = collector.Background();
     EXPECT_EQ(background.colorNumber, 0);
-    for (int y = 0; y < background.height; y += 7) {
-        for (int x = 0; x < background.width; x += 7) {
+    // The grain is gone: the paper comes back as one flat colour close to the scan's.
+    size_t grainy = 0;
+    const uint8_t* first = background.BackgroundPixel(0, 0);
+    EXPECT_LE(MaxChannelDifference(first[2], first[1], first[0], {236, 240, 232}), 3);
+    for (int y = 0; y < background.height; ++y) {
+        for (int x = 0; x < background.width; ++x) {
             const uint8_t* p = background.BackgroundPixel(x, y);
-            EXPECT_LE(MaxChannelDifference(p[2], p[1], p[0], {236, 240, 232}), 12);
+            grainy += MaxChannelDifference(p[2], p[1], p[0], {first[2], first[1], first[0]}) > 1 ? 1 : 0;
         }
     }
+    EXPECT_LE(static_cast<double>(grainy) / (background.width * background.height), 0.01);
 }
 
 struct TinySize {

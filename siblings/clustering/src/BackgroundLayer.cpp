@@ -1,6 +1,7 @@
 #include "BackgroundLayer.h"
 
 #include "HoleFiller.h"
+#include "PaperFlattener.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,6 +83,7 @@ BackgroundPicture BuildBackground(const ScanImage& scan, const BackgroundGrid& g
     picture.height = raster.height;
     picture.stride = raster.stride;
     picture.bgr = std::move(raster.bgr);
+    FlattenPaper(grid, settings.backgroundFactor, picture);
     return picture;
 }
 
