@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "kestrelpdfr.h"
 
+#include <sstream>
+
 namespace readertest {
 namespace {
 
@@ -96,6 +98,89 @@ TEST(AnnotationTest, RealFileLinksAreListed) {
         EXPECT_GE(annot["page"].asInt(), 0);
         EXPECT_LT(annot["page"].asInt(), 15);
     }
+}
+
+TEST(AnnotationTest, AnnotationsSurviveSplittingAndMerging) {
+    std::string path = ScratchPath("annotated-source.pdf");
+    WriteFileBytes(path, AnnotatedPdf());
+    PdfCollector split;
+    ASSERT_EQ(PdfFileSplit(path.c_str(), nullptr, 0, 0, &split, PdfCollector::Write), 0);
+    Json::Value annots =
+        ReadAnnotations(split.bytes.data(), static_cast<long long>(split.bytes.size()), -1)["annot"];
+    ASSERT_EQ(annots.size(), 4u);
+    EXPECT_EQ(annots[0]["popup"], 1);
+    EXPECT_EQ(annots[2]["inReplyTo"], 0);
+    const char* twice[] = {path.c_str(), path.c_str()};
+    PdfCollector merged;
+    ASSERT_EQ(PdfFilesMerge(twice, nullptr, 2, &merged, PdfCollector::Write), 0);
+    annots = ReadAnnotations(merged.bytes.data(), static_cast<long long>(merged.bytes.size()), 1)["annot"];
+    ASSERT_EQ(annots.size(), 4u);
+    EXPECT_EQ(annots[0]["page"], 1);
+    EXPECT_EQ(annots[0]["popup"], 1);
+    std::string stored = ScratchPath("annotated-merged.pdf");
+    WriteFileBytes(stored, merged.bytes);
+    EXPECT_EQ(RunCommand("qpdf --check " + Quote(stored)).exitCode, 0);
+}
+
+// Page 1 links to page 2 (explicit destination) and to itself (GoTo action); page 2 links to page 1.
+std::vector<unsigned char> LinkedPdf() {
+    MiniPdf pdf;
+    pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [5 0 R 6 0 R] >>");
+    pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [7 0 R] >>");
+    pdf.Add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P 3 0 R /Dest [4 0 R /XYZ 0 200 0] >>");
+    pdf.Add(
+        "<< /Type /Annot /Subtype /Link /Rect [20 0 30 10] /P 3 0 R /A << /S /GoTo /D [3 0 R /Fit] >> >>");
+    pdf.Add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P 4 0 R /Dest [3 0 R /Fit] >>");
+    return pdf.Bytes();
+}
+
+TEST(AnnotationTest, LinksLeadToTheNewPagesOrNowhere) {
+    std::string path = ScratchPath("linked.pdf");
+    WriteFileBytes(path, LinkedPdf());
+    PdfCollector first;
+    ASSERT_EQ(PdfFileSplit(path.c_str(), nullptr, 0, 0, &first, PdfCollector::Write), 0);
+    std::string part = ScratchPath("linked-first.pdf");
+    WriteFileBytes(part, first.bytes);
+    EXPECT_EQ(PdfinfoField(part, "Pages"), "1");
+    EXPECT_EQ(RunCommand("qpdf --check " + Quote(part)).exitCode, 0);
+    // The link to page 2 lost its destination; the one to page 1 names the new page 1; nothing of
+    // page 2 came along.
+    std::string objects = RunCommand("qpdf --qdf --object-streams=disable " + Quote(part) + " -").output;
+    EXPECT_EQ(objects.find("/XYZ"), std::string::npos);
+    EXPECT_NE(objects.find("/Fit"), std::string::npos);
+    EXPECT_EQ(RunCommand("qpdf --show-npages " + Quote(part)).output, "1\n");
+    EXPECT_EQ(objects.find("/Type /Page\n", objects.find("/Type /Page\n") + 1), std::string::npos);
+
+    const char* twice[] = {path.c_str(), path.c_str()};
+    PdfCollector merged;
+    ASSERT_EQ(PdfFilesMerge(twice, nullptr, 2, &merged, PdfCollector::Write), 0);
+    std::string whole = ScratchPath("linked-merged.pdf");
+    WriteFileBytes(whole, merged.bytes);
+    EXPECT_EQ(RunCommand("qpdf --check " + Quote(whole)).exitCode, 0);
+    EXPECT_EQ(PdfinfoField(whole, "Pages"), "4");
+    // Each copy's links lead into that copy: page 1 to page 2 and itself, page 4 to page 3.
+    // (mutool show counts array elements from 1.)
+    std::string kids = RunCommand("mutool show " + Quote(whole) + " Root/Pages/Kids").output;
+    // mutool shows the object a path leads to, headed by its number.
+    auto show = [&](const std::string& objectPath) {
+        std::string shown = RunCommand("mutool show " + Quote(whole) + " " + objectPath).output;
+        return shown.substr(0, shown.find('\n'));
+    };
+    std::istringstream refs(kids.substr(kids.find('[') + 1));
+    std::vector<std::string> pages;
+    int number = 0;
+    std::string generation;
+    std::string r;
+    while (refs >> number >> generation >> r) {
+        pages.push_back(std::to_string(number) + " 0 obj");
+    }
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(show("Root/Pages/Kids/1/Annots/1/Dest/1"), pages[1]);
+    EXPECT_EQ(show("Root/Pages/Kids/1/Annots/2/A/D/1"), pages[0]);
+    EXPECT_EQ(show("Root/Pages/Kids/4/Annots/1/Dest/1"), pages[2]);
+    EXPECT_EQ(show("Root/Pages/Kids/4/Annots/1/P"), pages[3]);
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 #include "JsonBuffer.h"
 #include "MupdfHandle.h"
 #include "MupdfSession.h"
+#include "ObjectPositions.h"
 #include "ReaderCodes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace kpdfr {
 namespace {
@@ -85,23 +85,6 @@ constexpr FlagName kFlagNames[] = {
     {1, "invisible"}, {2, "hidden"},    {4, "print"},    {8, "noZoom"},         {16, "noRotate"},
     {32, "noView"},   {64, "readOnly"}, {128, "locked"}, {256, "toggleNoView"}, {512, "lockedContents"},
 };
-
-// Where an annotation object ended up in the output array.
-struct Placement {
-    int objectNumber;
-    int index;
-};
-
-struct Placements {
-    Placement* entries;
-    int count;
-};
-
-int CompareByObject(const void* left, const void* right) {
-    int a = static_cast<const Placement*>(left)->objectNumber;
-    int b = static_cast<const Placement*>(right)->objectNumber;
-    return (a > b) - (a < b);
-}
 
 int ColourByte(float component) {
     return static_cast<int>(std::lround(255.0f * fz_clamp(component, 0.0f, 1.0f)));
@@ -275,23 +258,18 @@ void WriteValue(fz_context* ctx, JsonBuffer& json, pdf_obj* value, ValueKind kin
     }
 }
 
+// Annotations name each other by object; the output names them by their index in the array.
 void WriteReference(fz_context* ctx, JsonBuffer& json, const char* key, pdf_obj* reference,
-                    const Placements& placements) {
-    Placement wanted{pdf_to_num(ctx, reference), 0};
-    if (wanted.objectNumber <= 0 || placements.count == 0) {
-        return;
-    }
-    const auto* found = static_cast<const Placement*>(std::bsearch(&wanted, placements.entries,
-                                                                   static_cast<size_t>(placements.count),
-                                                                   sizeof(Placement), CompareByObject));
-    if (found != nullptr) {
+                    const ObjectPositions& placements) {
+    int index = FindPosition(placements, pdf_to_num(ctx, reference));
+    if (index >= 0) {
         json.Key(key);
-        json.Integer(found->index);
+        json.Integer(index);
     }
 }
 
 void WriteAnnotation(fz_context* ctx, JsonBuffer& json, pdf_obj* annot, int pageIndex,
-                     const Placements& placements) {
+                     const ObjectPositions& placements) {
     json.BeginObject();
     json.Key("type");
     json.String(pdf_to_name(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype))));
@@ -341,10 +319,10 @@ int VisitAnnotations(fz_context* ctx, pdf_document* doc, int first, int last, Vi
     return index;
 }
 
-void WriteAnnotations(fz_context* ctx, pdf_document* doc, int first, int last, Placements& placements,
+void WriteAnnotations(fz_context* ctx, pdf_document* doc, int first, int last, ObjectPositions& placements,
                       JsonBuffer& json) {
     placements.count = VisitAnnotations(ctx, doc, first, last, [](pdf_obj*, int, int) {});
-    placements.entries = fz_malloc_array(ctx, placements.count, Placement);
+    placements.entries = fz_malloc_array(ctx, placements.count, ObjectPosition);
     // Objects load lazily and may be repaired on the way: the second walk must not trust the first.
     int placed = VisitAnnotations(ctx, doc, first, last, [&](pdf_obj* entry, int, int index) {
         if (index < placements.count) {
@@ -352,10 +330,7 @@ void WriteAnnotations(fz_context* ctx, pdf_document* doc, int first, int last, P
         }
     });
     placements.count = std::min(placements.count, placed);
-    if (placements.count > 0) {
-        std::qsort(placements.entries, static_cast<size_t>(placements.count), sizeof(Placement),
-                   CompareByObject);
-    }
+    SortByObjectNumber(placements);
     json.BeginObject();
     json.Key("annot");
     json.BeginArray();
@@ -373,9 +348,10 @@ struct PageSpan {
 
 int BuildJsonText(fz_context* ctx, pdf_document* doc, PageSpan pages, std::string& json) {
     BufferHandle buffer(ctx);
-    Placements placements{nullptr, 0};
+    ObjectPositions placements;
     const char* text = nullptr;
     int code = kOk;
+    fz_var(placements);
     fz_var(text);
     fz_var(code);
     fz_try(ctx) {

@@ -22,6 +22,7 @@ int WritePng(fz_context* ctx, const fz_pixmap* pixmap, const char* path) {
     size_t length = 0;
     int code = kOk;
     fz_var(code);
+    fz_var(bytes);
     fz_var(length);
     fz_try(ctx) {
         *png.receive() =

@@ -1,5 +1,6 @@
 #include "PdfAssembly.h"
 
+#include "AnnotationGrafting.h"
 #include "MupdfSession.h"
 #include "ReaderCodes.h"
 #include "kestrelpdfr.h"
@@ -59,9 +60,12 @@ int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& sou
         } else {
             destination->version = std::max(destination->version, source.pdf()->version);
         }
+        GraftedPages pages{first, last, pdf_count_pages(ctx, destination)};
+        DetachAnnotationsFromPages(ctx, source.pdf());
         for (int page = first; page <= last; ++page) {
             pdf_graft_mapped_page(ctx, map, -1, source.pdf(), page);
         }
+        AttachAnnotations(ctx, map, source.pdf(), destination, pages);
     }
     fz_always(ctx) {
         pdf_drop_graft_map(ctx, map);

@@ -1,0 +1,126 @@
+#include "AnnotationGrafting.h"
+
+#include "ObjectPositions.h"
+
+namespace kpdfr {
+namespace {
+
+pdf_obj* PageAnnotations(fz_context* ctx, pdf_document* doc, int pageIndex) {
+    return pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, pageIndex), PDF_NAME(Annots));
+}
+
+template <typename Visitor> void ForEachAnnotation(fz_context* ctx, pdf_obj* annots, Visitor&& visit) {
+    for (int i = 0; i < pdf_array_len(ctx, annots); ++i) {
+        pdf_obj* annot = pdf_array_get(ctx, annots, i);
+        if (pdf_is_dict(ctx, annot)) {
+            visit(annot);
+        }
+    }
+}
+
+pdf_obj* GoToAction(fz_context* ctx, pdf_obj* annot) {
+    pdf_obj* action = pdf_dict_get(ctx, annot, PDF_NAME(A));
+    return pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo)) ? action : nullptr;
+}
+
+// An explicit destination [page /XYZ ...] names its page by reference; it becomes the page index.
+void NumberDestination(fz_context* ctx, const ObjectPositions& pages, pdf_obj* destination) {
+    pdf_obj* target = pdf_array_get(ctx, destination, 0);
+    int pageIndex = pdf_is_indirect(ctx, target) ? FindPosition(pages, pdf_to_num(ctx, target)) : -1;
+    if (pageIndex >= 0) {
+        pdf_array_put_drop(ctx, destination, 0, pdf_new_int(ctx, pageIndex));
+    }
+}
+
+pdf_obj* NewPageReference(fz_context* ctx, pdf_document* doc, int pageIndex) {
+    pdf_obj* page = pdf_lookup_page_obj(ctx, doc, pageIndex);
+    int number = pdf_is_indirect(ctx, page) ? pdf_to_num(ctx, page) : pdf_obj_parent_num(ctx, page);
+    return pdf_new_indirect(ctx, doc, number, 0);
+}
+
+// True when the numbered destination leads to a grafted page; it then names the new page.
+bool ResolveDestination(fz_context* ctx, pdf_document* destination, pdf_obj* target,
+                        const GraftedPages& pages) {
+    pdf_obj* page = pdf_array_get(ctx, target, 0);
+    if (!pdf_is_int(ctx, page)) {
+        return true;
+    }
+    int sourceIndex = pdf_to_int(ctx, page);
+    if (sourceIndex < pages.first || sourceIndex > pages.last) {
+        return false;
+    }
+    pdf_array_put_drop(
+        ctx, target, 0,
+        NewPageReference(ctx, destination, pages.destinationFirst + sourceIndex - pages.first));
+    return true;
+}
+
+void AttachToPage(fz_context* ctx, pdf_document* destination, int pageIndex, const GraftedPages& pages) {
+    pdf_obj* page = pdf_lookup_page_obj(ctx, destination, pageIndex);
+    ForEachAnnotation(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots)), [&](pdf_obj* annot) {
+        pdf_dict_put_drop(ctx, annot, PDF_NAME(P), NewPageReference(ctx, destination, pageIndex));
+        if (pdf_is_array(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Dest))) &&
+            !ResolveDestination(ctx, destination, pdf_dict_get(ctx, annot, PDF_NAME(Dest)), pages)) {
+            pdf_dict_del(ctx, annot, PDF_NAME(Dest));
+        }
+        pdf_obj* action = GoToAction(ctx, annot);
+        if (pdf_is_array(ctx, pdf_dict_get(ctx, action, PDF_NAME(D))) &&
+            !ResolveDestination(ctx, destination, pdf_dict_get(ctx, action, PDF_NAME(D)), pages)) {
+            pdf_dict_del(ctx, annot, PDF_NAME(A));
+        }
+    });
+}
+
+} // namespace
+
+// A table of our own rather than MuPDF's page tree cache, which leaked when annotations changed
+// while it was loaded.
+void DetachAnnotationsFromPages(fz_context* ctx, pdf_document* source) {
+    ObjectPositions pages;
+    fz_var(pages);
+    fz_try(ctx) {
+        int pageCount = pdf_count_pages(ctx, source);
+        pages.entries = fz_malloc_array(ctx, pageCount, ObjectPosition);
+        for (; pages.count < pageCount; ++pages.count) {
+            pages.entries[pages.count] = {pdf_to_num(ctx, pdf_lookup_page_obj(ctx, source, pages.count)),
+                                          pages.count};
+        }
+        SortByObjectNumber(pages);
+        for (int pageIndex = 0; pageIndex < pageCount; ++pageIndex) {
+            ForEachAnnotation(ctx, PageAnnotations(ctx, source, pageIndex), [&](pdf_obj* annot) {
+                pdf_dict_del(ctx, annot, PDF_NAME(P));
+                pdf_obj* destination = pdf_dict_get(ctx, annot, PDF_NAME(Dest));
+                if (pdf_is_array(ctx, destination)) {
+                    NumberDestination(ctx, pages, destination);
+                }
+                pdf_obj* action = GoToAction(ctx, annot);
+                if (pdf_is_array(ctx, pdf_dict_get(ctx, action, PDF_NAME(D)))) {
+                    NumberDestination(ctx, pages, pdf_dict_get(ctx, action, PDF_NAME(D)));
+                }
+            });
+        }
+    }
+    fz_always(ctx) {
+        fz_free(ctx, pages.entries);
+    }
+    fz_catch(ctx) {
+        fz_rethrow(ctx);
+    }
+}
+
+void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, pdf_document* source, pdf_document* destination,
+                       const GraftedPages& pages) {
+    for (int sourceIndex = pages.first; sourceIndex <= pages.last; ++sourceIndex) {
+        pdf_obj* annots = PageAnnotations(ctx, source, sourceIndex);
+        if (pdf_array_len(ctx, annots) > 0) {
+            pdf_obj* page =
+                pdf_lookup_page_obj(ctx, destination, pages.destinationFirst + sourceIndex - pages.first);
+            pdf_dict_put_drop(ctx, page, PDF_NAME(Annots), pdf_graft_mapped_object(ctx, map, annots));
+        }
+    }
+    for (int sourceIndex = pages.first; sourceIndex <= pages.last; ++sourceIndex) {
+        AttachToPage(ctx, destination, pages.destinationFirst + sourceIndex - pages.first, pages);
+    }
+}
+
+} // namespace kpdfr
