@@ -141,6 +141,35 @@ TEST(TrueTypeSubset, ChecksumsAreConsistent) {
     EXPECT_EQ(sum, 0xB1B0AFBAu);
 }
 
+int16_t LocaFormat(const std::vector<uint8_t>& font) {
+    SfntFace face;
+    EXPECT_EQ(SfntFace::Open(Span(font), 0, face), FontProgramStatus::Ok);
+    const SfntTable* head = face.Find(SfntTag("head"));
+    return static_cast<int16_t>((head->bytes.data[50] << 8) | head->bytes.data[51]);
+}
+
+// Short offsets while the outlines fit in 128 KB, long ones beyond.
+TEST(TrueTypeSubset, ChoosesTheLocaFormatThatFits) {
+    std::vector<uint8_t> original = ReadFile(paths::kDejaVuSans);
+    RasterFace source(original);
+    TrueTypeSubset small;
+    ASSERT_EQ(WriteTrueTypeSubset(Span(original), 0, {36, 37}, small), FontProgramStatus::Ok);
+    EXPECT_EQ(LocaFormat(small.program), 0);
+    std::vector<uint16_t> all;
+    for (long glyph = 0; glyph < source.GlyphCount(); ++glyph) {
+        all.push_back(static_cast<uint16_t>(glyph));
+    }
+    TrueTypeSubset large;
+    ASSERT_EQ(WriteTrueTypeSubset(Span(original), 0, all, large), FontProgramStatus::Ok);
+    EXPECT_EQ(LocaFormat(large.program), 1);
+    RasterFace written(large.program);
+    for (long glyph = 0; glyph < source.GlyphCount(); glyph += 97) {
+        unsigned id = static_cast<unsigned>(glyph);
+        EXPECT_EQ(DifferingPixels(source.Render(id), written.Render(id)), 0u) << "glyph " << glyph;
+    }
+    ExpectCheckersAccept(WriteTempFile("all-glyphs.ttf", large.program));
+}
+
 TEST(TrueTypeSubset, RejectsGlyphIdsBeyondTheFont) {
     std::vector<uint8_t> original = ReadFile(paths::kDejaVuSans);
     TrueTypeSubset subset;

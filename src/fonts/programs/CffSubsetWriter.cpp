@@ -113,8 +113,13 @@ FontProgramStatus CffSubsetBuilder::Build(CffSubset& subset) {
 FontProgramStatus CffSubsetBuilder::CollectGlyphs() {
     std::vector<uint16_t> pending(request_.glyphIds);
     pending.push_back(0);
+    // A code names one glyph; when a request repeats a code, its last glyph wins.
+    std::map<uint8_t, uint16_t> glyphOfCode;
     for (const auto& [code, glyph] : request_.codes) {
         pending.push_back(glyph);
+        glyphOfCode[code] = glyph;
+    }
+    for (const auto& [code, glyph] : glyphOfCode) {
         if (glyph != 0 && glyph < font_.GlyphCount()) {
             codesOfGlyph_[glyph].push_back(code);
         }
@@ -192,18 +197,26 @@ void CffSubsetBuilder::BuildEncoding() {
     if (assembly_.cidKeyed || codesOfGlyph_.empty()) {
         return;
     }
-    std::vector<std::pair<uint8_t, uint16_t>> supplements; // extra codes of a glyph, with its SID
+    // Format 0 lists one code for each of the first glyphs (at most 255); every other code of a glyph is
+    // a supplement naming the glyph by SID. With at most 256 distinct codes, supplements stay below 256.
+    constexpr size_t kMaxListedGlyphs = 255;
+    const size_t listed = std::min(codesOfGlyph_.size(), kMaxListedGlyphs);
+    std::vector<std::pair<uint8_t, uint16_t>> supplements;
     BigEndianWriter codes;
     for (size_t i = 1; i <= codesOfGlyph_.size(); ++i) {
         const std::vector<uint8_t>& glyphCodes = codesOfGlyph_.at(order_[i]);
-        codes.U8(glyphCodes[0]);
-        for (size_t k = 1; k < glyphCodes.size(); ++k) {
+        size_t first = 0;
+        if (i <= listed) {
+            codes.U8(glyphCodes[0]);
+            first = 1;
+        }
+        for (size_t k = first; k < glyphCodes.size(); ++k) {
             supplements.emplace_back(glyphCodes[k], font_.CharsetValue(order_[i]));
         }
     }
     BigEndianWriter out;
     out.U8(supplements.empty() ? 0 : 0x80);
-    out.U8(static_cast<uint32_t>(codesOfGlyph_.size()));
+    out.U8(static_cast<uint32_t>(listed));
     out.Append(codes.Bytes());
     if (!supplements.empty()) {
         out.U8(static_cast<uint32_t>(supplements.size()));

@@ -13,6 +13,7 @@ namespace {
 using CodeMap = std::map<uint32_t, uint16_t>;
 
 constexpr uint32_t kMaxGroups = 0x10000;
+// Caps the code-to-glyph pairs one subtable may yield.
 constexpr size_t kMaxFormat4Codes = 0x20000;
 
 struct Subtable {
@@ -87,16 +88,28 @@ void ReadFormat12(BigEndianReader& reader, const std::set<uint16_t>& kept, CodeM
         reader.Fail();
         return;
     }
+    size_t matches = 0;
     for (uint32_t g = 0; g < groups && reader.Ok(); ++g) {
         uint32_t first = reader.U32();
         uint32_t last = reader.U32();
         uint32_t glyph = reader.U32();
-        // Only kept glyphs matter, so a hostile group covering millions of codes costs nothing.
-        for (uint16_t keptGlyph : kept) {
-            if (keptGlyph >= glyph && uint64_t(keptGlyph) - glyph <= uint64_t(last) - first &&
-                first <= last) {
-                codes[first + (keptGlyph - glyph)] = keptGlyph;
+        if (first > last) {
+            reader.Fail();
+            return;
+        }
+        // Only kept glyphs in the group's glyph range matter, so a group covering millions of codes costs
+        // nothing; overlapping hostile groups are bounded by the match count.
+        const uint64_t lastGlyph = uint64_t(glyph) + (last - first);
+        if (glyph > 0xFFFF) {
+            continue;
+        }
+        for (auto it = kept.lower_bound(static_cast<uint16_t>(glyph)); it != kept.end() && *it <= lastGlyph;
+             ++it) {
+            if (++matches > kMaxFormat4Codes) {
+                reader.Fail();
+                return;
             }
+            codes[first + (*it - glyph)] = *it;
         }
     }
 }

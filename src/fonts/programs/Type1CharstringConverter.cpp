@@ -9,6 +9,8 @@ namespace {
 constexpr size_t kMaxStack = 48;
 constexpr unsigned kMaxSubrDepth = 16;
 constexpr size_t kMaxOperations = 200000;
+// Bounds a whole font of glyphs that each stay just under the per-glyph limit.
+constexpr size_t kMaxFontOperations = 50000000;
 constexpr size_t kFlexPoints = 7;
 
 namespace t1 {
@@ -54,7 +56,7 @@ FontProgramStatus Type1CharstringConverter::Convert(ByteSpan type1, std::vector<
 FontProgramStatus Type1CharstringConverter::Run(ByteSpan charstring, unsigned depth, State& state) {
     BigEndianReader reader(charstring);
     while (reader.Remaining() > 0 && !state.ended) {
-        if (++state.operations > kMaxOperations) {
+        if (++state.operations > kMaxOperations || ++fontOperations_ > kMaxFontOperations) {
             return FontProgramStatus::ResourceExceeded;
         }
         uint8_t first = reader.U8();

@@ -28,6 +28,7 @@ private:
     void CurveBy(Fixed dx1, Fixed dy1, Fixed dx2, Fixed dy2, Fixed dx3, Fixed dy3, State& state);
 
     const std::vector<std::vector<uint8_t>>& subrs_;
+    size_t fontOperations_ = 0;
 };
 
 } // namespace kestrel::fontprograms
