@@ -89,7 +89,8 @@ typedef void (*ColorClusteringLogCallback)(const char* format, ...);
  * - compressLevel 0..100 (clamped): the background is downsampled by 1 + compressLevel * 3 / 100
  *   (integer division): full resolution for 0..33, half for 34..66, a third for 67..99, a quarter
  *   for 100.
- * Returns 0 on success, else one of the codes above; on failure no callback has been made.
+ * Returns 0 on success, else one of the codes above. Faults of the bitmap (codes 1 to 4) are found
+ * before the first callback; running out of memory (5) may also happen after the background was delivered.
  */
 COLOURCLUSTERING_API int32_t COLOURCLUSTERING_CALL ColorClustering(const uint8_t* dib, int32_t dibSize,
                                                                    void* userData,

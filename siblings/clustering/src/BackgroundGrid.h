@@ -7,6 +7,7 @@
 #include "CompressorSettings.h"
 #include "ScanImage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     int CellSize() const { return cellSize_; }
     const PaperCell& Cell(int column, int row) const {
         return cells_[static_cast<size_t>(row) * columns_ + column];
+    }
+    const PaperCell& CellAtPixel(int x, int y) const {
+        return Cell(std::min(x / cellSize_, columns_ - 1), std::min(y / cellSize_, rows_ - 1));
     }
     // Smallest threshold among a cell and its eight neighbours: below it no pixel of the cell is ink.
     float LowestNearbyThreshold(int column, int row) const {
@@ -57,5 +61,11 @@ private:
     std::vector<float> lowestNearby_;
     uint8_t dominant_[3] = {255, 255, 255};
 };
+
+// How far the scan pixel at x, y stands out from the paper of its cell.
+inline int PaperContrast(const ScanImage& scan, const BackgroundGrid& grid, int x, int y) {
+    const uint8_t* p = scan.Row(y) + x * 3;
+    return YccDistance(ToYcc(p[0], p[1], p[2]), grid.CellAtPixel(x, y).paper);
+}
 
 } // namespace colourclustering

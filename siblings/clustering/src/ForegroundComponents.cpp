@@ -15,17 +15,6 @@ constexpr int kCoreDenominator = 4;
 constexpr int64_t kSolidNumerator = 7;
 constexpr int64_t kSolidDenominator = 10;
 
-const PaperCell& CellAt(const BackgroundGrid& grid, int x, int y) {
-    const int column = std::min(x / grid.CellSize(), grid.Columns() - 1);
-    const int row = std::min(y / grid.CellSize(), grid.Rows() - 1);
-    return grid.Cell(column, row);
-}
-
-int ContrastAt(const ScanImage& scan, const BackgroundGrid& grid, int x, int y) {
-    const uint8_t* p = scan.Row(y) + x * 3;
-    return YccDistance(ToYcc(p[0], p[1], p[2]), CellAt(grid, x, y).paper);
-}
-
 void MeasureShape(const ScanImage& scan, const BackgroundGrid& grid, const StrokeRuns& runs,
                   const RunLabels& labels, std::vector<StrokeComponent>& components) {
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -38,9 +27,9 @@ void MeasureShape(const ScanImage& scan, const BackgroundGrid& grid, const Strok
         c.top = std::min(c.top, run.y);
         c.bottom = std::max(c.bottom, run.y);
         for (int x = run.x0; x < run.x1; ++x) {
-            const PaperCell& cell = CellAt(grid, x, run.y);
+            const PaperCell& cell = grid.CellAtPixel(x, run.y);
             c.picturePixels += cell.picture ? 1 : 0;
-            const int contrast = ContrastAt(scan, grid, x, run.y);
+            const int contrast = PaperContrast(scan, grid, x, run.y);
             if (contrast > c.peakContrast) {
                 c.peakContrast = contrast;
                 std::copy(cell.bgr, cell.bgr + 3, c.paperBgr);
@@ -65,7 +54,7 @@ void MeasureInkColour(const ScanImage& scan, const BackgroundGrid& grid, const S
         CoreSums& s = sums[labels.componentOfRun[i]];
         const uint8_t* row = scan.Row(run.y);
         for (int x = run.x0; x < run.x1; ++x) {
-            if (ContrastAt(scan, grid, x, run.y) * kCoreDenominator >= c.peakContrast * kCoreNumerator) {
+            if (PaperContrast(scan, grid, x, run.y) * kCoreDenominator >= c.peakContrast * kCoreNumerator) {
                 for (int k = 0; k < 3; ++k) {
                     s.bgr[k] += row[x * 3 + k];
                 }

@@ -193,10 +193,6 @@ InkClusters BuildLayers(const std::vector<StrokeComponent>& components, const st
         const StrokeComponent& c = components[samples[i].component];
         InkLayer& layer = layers[assignment[i]];
         layer.area += c.area;
-        layer.left = std::min(layer.left, c.left);
-        layer.top = std::min(layer.top, c.top);
-        layer.right = std::max(layer.right, c.right);
-        layer.bottom = std::max(layer.bottom, c.bottom);
         strongest[assignment[i]] = std::max(strongest[assignment[i]], c.peakContrast);
     }
     // The layer's colour is read mostly from its strongest strokes: the bold ones show the ink as it

@@ -12,7 +12,6 @@ namespace colourclustering {
 struct InkLayer {
     uint8_t red = 0, green = 0, blue = 0;
     int64_t area = 0;
-    int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1; // inclusive box
 };
 
 struct InkClusters {

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "BackgroundLayer.h"
-#include "ComponentLabeler.h"
 #include "InkClusterer.h"
 #include "StrokeRuns.h"
 #include "colourclustering.h"
+
+#include <vector>
 
 namespace colourclustering {
 
@@ -15,7 +16,8 @@ struct LayerSink {
     void* userData = nullptr;
 };
 
+// `coresOfLayer` holds the mask runs of each layer of `clusters`, in the same order.
 void DeliverLayers(const LayerSink& sink, const BackgroundPicture& background, const uint8_t paperBgr[3],
-                   const StrokeRuns& runs, const RunLabels& labels, const InkClusters& clusters);
+                   const InkClusters& clusters, const std::vector<StrokeRuns>& coresOfLayer);
 
 } // namespace colourclustering

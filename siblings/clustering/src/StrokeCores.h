@@ -1,0 +1,24 @@
+// The pixels each foreground mask finally holds. Candidate runs include the blurred rim of every
+// stroke, down to the detection threshold; drawn in full ink that rim would make text bolder than it
+// is. A mask keeps the pixels that reach about half of their stroke's contrast: the edge a reader
+// sees. The rim is still lifted out of the background, so it turns to paper.
+#pragma once
+
+#include "BackgroundGrid.h"
+#include "ComponentLabeler.h"
+#include "ForegroundComponents.h"
+#include "InkClusterer.h"
+#include "ScanImage.h"
+#include "StrokeRuns.h"
+
+#include <vector>
+
+namespace colourclustering {
+
+// One list of runs per ink layer, in row order.
+std::vector<StrokeRuns> CutStrokeCores(const ScanImage& scan, const BackgroundGrid& grid,
+                                       const StrokeRuns& runs, const RunLabels& labels,
+                                       const std::vector<StrokeComponent>& components,
+                                       const InkClusters& clusters);
+
+} // namespace colourclustering
