@@ -1,111 +1,317 @@
-// Exports that read, render, merge and split existing PDF files.
+// Exports that read, render, merge and split existing PDF files through the reader library.
 #include "interface/ExportGuard.h"
+#include "interface/JsonText.h"
+#include "reader/ReaderCallbacks.h"
+#include "reader/ReaderDocument.h"
+#include "reader/WholeFile.h"
 
 #include <kestrelpdf/kestrelpdf.h>
+#include <kestrelpdfr.h>
+
+#include <climits>
 
 using namespace kestrel;
 
 namespace {
 
-int Unavailable(const char* exportName) {
-    return NotAvailable(exportName, PDF_ERR_READ_UNSUPPORTED);
+// Code and whole-file input of the exports that take either a path (size 0) or the bytes.
+struct Input {
+    int code = PDF_OK;
+    WholeFile file;
+    const unsigned char* data = nullptr;
+    int size = 0;
+};
+
+Input PathOrData(const void* pathOrData, long long size) {
+    Input input;
+    if (!pathOrData) {
+        input.code = PDF_ERR_INVALID_ARGUMENT;
+    } else if (size == 0) {
+        input.file = ReadWholeFile(static_cast<const char*>(pathOrData));
+        input.code = input.file.code;
+        input.data = input.file.data.get();
+        input.size = input.file.size;
+    } else if (size < 0 || size > INT_MAX) {
+        input.code = PDF_ERR_INVALID_ARGUMENT; // never cut a length to its low bits
+    } else {
+        input.data = static_cast<const unsigned char*>(pathOrData);
+        input.size = static_cast<int>(size);
+    }
+    return input;
+}
+
+enum class Source { File, FileStream };
+
+// The PDF a host's source callback supplies: a path to read (File) or the bytes themselves.
+struct SourcedPdf {
+    int code = PDF_OK;
+    bool empty = false;
+    HeapBlock hostBuffer;
+    Input input;
+};
+
+SourcedPdf FromSource(void* userData, PdfSourceCallback source, Source kind) {
+    SourcedPdf pdf;
+    void* buffer = nullptr;
+    size_t length = 0;
+    pdf.code = source(userData, &buffer, &length, AllocateForHost);
+    pdf.hostBuffer.reset(static_cast<unsigned char*>(buffer));
+    if (pdf.code != PDF_OK)
+        return pdf;
+    if (!buffer) {
+        pdf.empty = true;
+        return pdf;
+    }
+    if (kind == Source::File) {
+        pdf.input = PathOrData(buffer, 0);
+    } else {
+        pdf.input = PathOrData(buffer, static_cast<long long>(length));
+        if (length == 0)
+            pdf.input.code = PDF_ERR_INVALID_ARGUMENT;
+    }
+    pdf.code = pdf.input.code;
+    return pdf;
+}
+
+int ReadOnePage(void* userData, int pixelFormat, int pageIndex, double dpi, const char* password,
+                PdfSourceCallback source, PdfInfoJsonCallback info, PageImageCallback page, Source kind) {
+    if (!source)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        SourcedPdf pdf = FromSource(userData, source, kind);
+        if (pdf.code != PDF_OK || pdf.empty)
+            return pdf.code;
+        ReadPDFStreamInfoAsJson(pdf.input.data, pdf.input.size, password, userData, info);
+        PageCallbackContext context{page, userData, 0};
+        return ReadPdfStreamPageToImage(pdf.input.data, pdf.input.size, pixelFormat, dpi, pageIndex, password,
+                                        &context, ReportValue, ForwardPage, nullptr);
+    });
+}
+
+int ReadOnePageEx(void* userData, int pixelFormat, int pageIndex, double dpi, const char* password,
+                  PdfSourceCallback source, PdfInfoJsonCallback info, PageImageExCallback page, Source kind) {
+    if (!source)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        SourcedPdf pdf = FromSource(userData, source, kind);
+        if (pdf.code != PDF_OK || pdf.empty)
+            return pdf.code;
+        if (info)
+            ReadPDFStreamInfoAsJson(pdf.input.data, pdf.input.size, password, userData, info);
+        return ReadPdfStreamPageToImageEx(pdf.input.data, pdf.input.size, pixelFormat, dpi, pageIndex,
+                                          password, userData, page);
+    });
+}
+
+int ReadEveryPage(void* userData, int pixelFormat, double dpi, const char* password, PdfSourceCallback source,
+                  PdfInfoJsonCallback info, PageImageCallback page, Source kind) {
+    if (!source)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        SourcedPdf pdf = FromSource(userData, source, kind);
+        if (pdf.code != PDF_OK || pdf.empty)
+            return pdf.code;
+        ReadPDFStreamInfoAsJson(pdf.input.data, pdf.input.size, password, userData, info);
+        PageCallbackContext context{page, userData, 0};
+        return ReadAllPdfStreamPageToImage(pdf.input.data, pdf.input.size, dpi, pixelFormat, password,
+                                           &context, ReportValue, ForwardPage, nullptr);
+    });
+}
+
+int ReadEveryPageEx(void* userData, int pixelFormat, double dpi, const char* password,
+                    PdfSourceCallback source, PdfInfoJsonCallback info, PageImageExCallback page,
+                    Source kind) {
+    if (!source)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        SourcedPdf pdf = FromSource(userData, source, kind);
+        if (pdf.code != PDF_OK || pdf.empty)
+            return pdf.code;
+        if (info)
+            ReadPDFStreamInfoAsJson(pdf.input.data, pdf.input.size, password, userData, info);
+        return ReadAllPdfStreamPageToImageEx(pdf.input.data, pdf.input.size, dpi, pixelFormat, password,
+                                             userData, page);
+    });
+}
+
+ReaderDocument* Document(PdfReaderDocument* handle) {
+    return reinterpret_cast<ReaderDocument*>(handle);
 }
 
 } // namespace
 
 extern "C" {
 
-int GetPDFFilePageCount(const char* path, int*, const char*) {
-    return path ? Unavailable("GetPDFFilePageCount") : PDF_ERR_INVALID_ARGUMENT;
+int GetPDFFilePageCount(const char* path, int* pageCount, const char* password) {
+    if (!path)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        const WholeFile file = ReadWholeFile(path);
+        if (file.code != PDF_OK)
+            return file.code;
+        return GetPdfFileStreamPageCount(file.data.get(), file.size, pageCount, password);
+    });
 }
 
-int GetPDFStreamPageCount(const unsigned char* data, int, int*, const char*) {
-    return data ? Unavailable("GetPDFStreamPageCount") : PDF_ERR_INVALID_ARGUMENT;
+int GetPDFStreamPageCount(const unsigned char* data, int size, int* pageCount, const char* password) {
+    if (!data)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int { return GetPdfFileStreamPageCount(data, size, pageCount, password); });
 }
 
-int GetPDFInfoFromPDFStream(void*, const unsigned char*, int, const char*, PdfInfoCallback) {
-    return Unavailable("GetPDFInfoFromPDFStream");
+int GetPDFInfoFromPDFStream(void* userData, const unsigned char* data, int size, const char* password,
+                            PdfInfoCallback callback) {
+    GuardedCode([&]() -> int {
+        InfoDecoderContext context{callback, userData};
+        return ReadPDFStreamInfoAsJson(data, size, password, &context, DecodeInformation);
+    });
+    return PDF_OK;
 }
 
-int GetPdfType(const void*, int, int*, const char*) {
-    return Unavailable("GetPdfType");
+int GetPdfType(const void* pathOrData, int size, int* kindFlags, const char* password) {
+    return GuardedCode([&]() -> int {
+        const Input input = PathOrData(pathOrData, size);
+        if (input.code != PDF_OK)
+            return input.code;
+        return GetPdfContentType(input.data, input.size, kindFlags, password);
+    });
 }
 
-int ReadPdfPages(const void* pathOrData, long long, int, int, int, const char*, const char*, int) {
-    return pathOrData ? Unavailable("ReadPdfPages") : PDF_ERR_INVALID_ARGUMENT;
+int ReadPdfPages(const void* pathOrData, long long size, int firstPage, int pageCount, int dpi,
+                 const char* outputPattern, const char* password, int jpegQuality) {
+    return GuardedCode([&]() -> int {
+        const Input input = PathOrData(pathOrData, size);
+        if (input.code != PDF_OK)
+            return input.code;
+        return ReadPdfPagesToImage(input.data, input.size, firstPage, pageCount, dpi, outputPattern,
+                                   jpegQuality, password, false);
+    });
 }
 
-int ReadPdfPageFromFile(void*, int, int, double, const char*, PdfSourceCallback source, PdfInfoJsonCallback,
-                        PageImageCallback) {
-    return source ? Unavailable("ReadPdfPageFromFile") : PDF_ERR_INVALID_ARGUMENT;
+int ReadPdfPageFromFile(void* userData, int pixelFormat, int pageIndex, double dpi, const char* password,
+                        PdfSourceCallback source, PdfInfoJsonCallback info, PageImageCallback page) {
+    return ReadOnePage(userData, pixelFormat, pageIndex, dpi, password, source, info, page, Source::File);
 }
 
-int ReadPdfPageFromFileStream(void*, int, int, double, const char*, PdfSourceCallback source,
-                              PdfInfoJsonCallback, PageImageCallback) {
-    return source ? Unavailable("ReadPdfPageFromFileStream") : PDF_ERR_INVALID_ARGUMENT;
+int ReadPdfPageFromFileStream(void* userData, int pixelFormat, int pageIndex, double dpi,
+                              const char* password, PdfSourceCallback source, PdfInfoJsonCallback info,
+                              PageImageCallback page) {
+    return ReadOnePage(userData, pixelFormat, pageIndex, dpi, password, source, info, page,
+                       Source::FileStream);
 }
 
-int ReadPdfPageFromFileEx(void*, int, int, double, const char*, PdfSourceCallback source, PdfInfoJsonCallback,
-                          PageImageExCallback) {
-    return source ? Unavailable("ReadPdfPageFromFileEx") : PDF_ERR_INVALID_ARGUMENT;
+int ReadPdfPageFromFileEx(void* userData, int pixelFormat, int pageIndex, double dpi, const char* password,
+                          PdfSourceCallback source, PdfInfoJsonCallback info, PageImageExCallback page) {
+    return ReadOnePageEx(userData, pixelFormat, pageIndex, dpi, password, source, info, page, Source::File);
 }
 
-int ReadPdfPageFromFileStreamEx(void*, int, int, double, const char*, PdfSourceCallback source,
-                                PdfInfoJsonCallback, PageImageExCallback) {
-    return source ? Unavailable("ReadPdfPageFromFileStreamEx") : PDF_ERR_INVALID_ARGUMENT;
+int ReadPdfPageFromFileStreamEx(void* userData, int pixelFormat, int pageIndex, double dpi,
+                                const char* password, PdfSourceCallback source, PdfInfoJsonCallback info,
+                                PageImageExCallback page) {
+    return ReadOnePageEx(userData, pixelFormat, pageIndex, dpi, password, source, info, page,
+                         Source::FileStream);
 }
 
-int ReadAllPdfPageFromFile(void*, int, double, const char*, PdfSourceCallback source, PdfInfoJsonCallback,
-                           PageImageCallback) {
-    return source ? Unavailable("ReadAllPdfPageFromFile") : PDF_ERR_INVALID_ARGUMENT;
+int ReadAllPdfPageFromFile(void* userData, int pixelFormat, double dpi, const char* password,
+                           PdfSourceCallback source, PdfInfoJsonCallback info, PageImageCallback page) {
+    return ReadEveryPage(userData, pixelFormat, dpi, password, source, info, page, Source::File);
 }
 
-int ReadAllPdfPageFromFileStream(void*, int, double, const char*, PdfSourceCallback source,
-                                 PdfInfoJsonCallback, PageImageCallback) {
-    return source ? Unavailable("ReadAllPdfPageFromFileStream") : PDF_ERR_INVALID_ARGUMENT;
+int ReadAllPdfPageFromFileStream(void* userData, int pixelFormat, double dpi, const char* password,
+                                 PdfSourceCallback source, PdfInfoJsonCallback info, PageImageCallback page) {
+    return ReadEveryPage(userData, pixelFormat, dpi, password, source, info, page, Source::FileStream);
 }
 
-int ReadAllPdfPageFromFileEx(void*, int, double, const char*, PdfSourceCallback source, PdfInfoJsonCallback,
-                             PageImageExCallback) {
-    return source ? Unavailable("ReadAllPdfPageFromFileEx") : PDF_ERR_INVALID_ARGUMENT;
+int ReadAllPdfPageFromFileEx(void* userData, int pixelFormat, double dpi, const char* password,
+                             PdfSourceCallback source, PdfInfoJsonCallback info, PageImageExCallback page) {
+    return ReadEveryPageEx(userData, pixelFormat, dpi, password, source, info, page, Source::File);
 }
 
-int ReadAllPdfPageFromFileStreamEx(void*, int, double, const char*, PdfSourceCallback source,
-                                   PdfInfoJsonCallback, PageImageExCallback) {
-    return source ? Unavailable("ReadAllPdfPageFromFileStreamEx") : PDF_ERR_INVALID_ARGUMENT;
+int ReadAllPdfPageFromFileStreamEx(void* userData, int pixelFormat, double dpi, const char* password,
+                                   PdfSourceCallback source, PdfInfoJsonCallback info,
+                                   PageImageExCallback page) {
+    return ReadEveryPageEx(userData, pixelFormat, dpi, password, source, info, page, Source::FileStream);
 }
 
-int ReadPdfAnnot(const void*, long long, int, const char*, PdfInfoJsonCallback, void*) {
-    return Unavailable("ReadPdfAnnot");
+int ReadPdfAnnot(const void* pathOrData, long long size, int pageIndex, const char* password,
+                 PdfInfoJsonCallback callback, void* userData) {
+    return GuardedCode(
+        [&]() -> int { return GetPdfAnnot(pathOrData, size, pageIndex, password, callback, userData); });
 }
 
-int MergePdfFiles(const char*, const char* const*, const char* const*, int) {
-    return Unavailable("MergePdfFiles");
+int MergePdfFiles(const char* outputPath, const char* const* inputPaths, const char* const* passwords,
+                  int count) {
+    if (!outputPath)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        return PdfFilesMerge(inputPaths, passwords, count, const_cast<char*>(outputPath), OutputFileWriter);
+    });
 }
 
-int SplitPdfFile(const char*, const char*, int, const char*, int) {
-    return Unavailable("SplitPdfFile");
+int SplitPdfFile(const char* inputPath, const char* password, int firstPage, const char* outputPath,
+                 int lastPage) {
+    if (!outputPath)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        return PdfFileSplit(inputPath, password, firstPage, lastPage, const_cast<char*>(outputPath),
+                            OutputFileWriter);
+    });
 }
 
-// Without a reader library a reader document holds nothing: its operations report 4 as for a
-// document whose reader gave no handle.
 PdfReaderDocument* PDFCore_Init(void) {
-    Unavailable("PDFCore_Init");
-    return nullptr;
+    return Guarded<PdfReaderDocument*>(nullptr, nullptr, [] {
+        auto* document = new ReaderDocument();
+        document->readerHandle = InitPdfReader();
+        return reinterpret_cast<PdfReaderDocument*>(document);
+    });
 }
 
-int PDFCore_CreateDocument(PdfReaderDocument*, const char*) {
-    return PDF_ERR_INVALID_ARGUMENT;
+int PDFCore_CreateDocument(PdfReaderDocument* handle, const char* infoJson) {
+    if (!handle)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        ReaderDocument* document = Document(handle);
+        if (json::IsJsonObject(infoJson))
+            document->ApplyReaderInfo(infoJson);
+        if (!document->readerHandle)
+            return PDF_ERR_INVALID_ARGUMENT;
+        const int code = PdfReaderCreateDocument(document->readerHandle);
+        if (!document->documentInfo.empty())
+            PdfReaderSetPdfInfo(document->readerHandle, document->documentInfo.c_str());
+        return code;
+    });
 }
 
-int PDFCore_MergePdfPages(PdfReaderDocument*, const char*, const char*, int) {
-    return PDF_ERR_INVALID_ARGUMENT;
+int PDFCore_MergePdfPages(PdfReaderDocument* handle, const char* sourcePath, const char* password,
+                          int pageIndex) {
+    if (!handle || !Document(handle)->readerHandle)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        return PdfReaderMergePdfPages(Document(handle)->readerHandle, sourcePath, password, pageIndex);
+    });
 }
 
-int PDFCore_WriteDocument(PdfReaderDocument*, const char*, int) {
-    return PDF_ERR_INVALID_ARGUMENT;
+int PDFCore_WriteDocument(PdfReaderDocument* handle, const char* outputPath, int flags) {
+    if (!handle || !Document(handle)->readerHandle)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        ReaderDocument* document = Document(handle);
+        if (!document->documentInfo.empty())
+            PdfReaderSetPdfInfo(document->readerHandle, document->documentInfo.c_str());
+        return PdfReaderWritePdf(document->readerHandle, outputPath, flags, document->pdfVersion,
+                                 KPDFR_STREAMS_COMPRESS);
+    });
 }
 
-void PDFCore_Destroy(PdfReaderDocument*) {}
+void PDFCore_Destroy(PdfReaderDocument* handle) {
+    GuardedVoid([&] {
+        ReaderDocument* document = Document(handle);
+        if (!document)
+            return;
+        if (document->readerHandle)
+            DestroyPdfReader(document->readerHandle);
+        delete document;
+    });
+}
 
 } // extern "C"

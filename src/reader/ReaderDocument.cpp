@@ -1,0 +1,30 @@
+#include "reader/ReaderDocument.h"
+
+#include "interface/Configuration.h"
+#include "interface/JsonText.h"
+
+#include <json/writer.h>
+
+namespace kestrel {
+
+void ReaderDocument::ApplyReaderInfo(const std::string& jsonText) {
+    const auto root = json::Parse(jsonText);
+    if (!root || !root->isObject())
+        return;
+    const Json::Value& version = json::Member(*root, "version");
+    std::optional<int> tenths = json::Integer(version);
+    if (!tenths)
+        if (auto text = json::String(version))
+            tenths = VersionFromText(*text);
+    if (tenths && *tenths >= 10 && *tenths <= 17)
+        pdfVersion = *tenths;
+    Json::Value information(Json::objectValue);
+    for (const char* key :
+         {"author", "creator", "title", "producer", "subject", "keyWords", "creationDate", "modifiedDate"})
+        if (auto text = json::String(json::Member(*root, key)))
+            information[key] = *text;
+    if (!information.empty())
+        documentInfo = information.toStyledString();
+}
+
+} // namespace kestrel

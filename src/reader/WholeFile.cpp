@@ -1,0 +1,48 @@
+#include "reader/WholeFile.h"
+
+#include "platform/Files.h"
+
+#include <kestrelpdf/kestrelpdf.h>
+
+#include <climits>
+#include <cstdio>
+
+namespace kestrel {
+
+int AllocateForHost(void** buffer, size_t size) {
+    if (!buffer)
+        return PDF_ERR_INVALID_ARGUMENT;
+    *buffer = std::malloc(size == 0 ? 1 : size);
+    return *buffer ? PDF_OK : PDF_ERR_NO_MEMORY;
+}
+
+WholeFile ReadWholeFile(const char* utf8Path) {
+    WholeFile file;
+    FILE* input = utf8Path ? platform::OpenFile(utf8Path, "rb") : nullptr;
+    if (!input) {
+        file.code = PDF_ERR_FILE_OPEN;
+        return file;
+    }
+    long long length = -1;
+    if (std::fseek(input, 0, SEEK_END) == 0)
+        length = ftello(input);
+    std::fseek(input, 0, SEEK_SET);
+    // A length that does not fit the readers' 32-bit count is refused rather than cut.
+    if (length < 0 || length > INT_MAX) {
+        std::fclose(input);
+        file.code = length < 0 ? PDF_ERR_FILE_OPEN : PDF_ERR_NO_MEMORY;
+        return file;
+    }
+    file.data.reset(static_cast<unsigned char*>(std::malloc(length == 0 ? 1 : static_cast<size_t>(length))));
+    if (!file.data) {
+        std::fclose(input);
+        file.code = PDF_ERR_NO_MEMORY;
+        return file;
+    }
+    const size_t read = std::fread(file.data.get(), 1, static_cast<size_t>(length), input);
+    std::fclose(input);
+    file.size = static_cast<int>(read);
+    return file;
+}
+
+} // namespace kestrel
