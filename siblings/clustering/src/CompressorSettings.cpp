@@ -20,6 +20,7 @@ CompressorSettings CompressorSettings::For(int sensitivity, int compressLevel, i
     settings.mergeDistance = 28.0f - 16.0f * s;
     settings.thinStroke = 3.0f * scale;
     settings.backgroundFactor = 1 + level * 3 / 100;
+    settings.rimWidth = std::max(1, static_cast<int>(std::lround(dpi / 150.0)));
     settings.coverRadius = std::max(1, static_cast<int>(std::lround(dpi / 100.0)));
     return settings;
 }

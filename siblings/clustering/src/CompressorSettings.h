@@ -15,6 +15,7 @@ struct CompressorSettings {
     int maximumColours = 12;     // cap on foreground layers
     float thinStroke = 3.0f;     // strokes this wide or thinner look lighter than their ink
     int backgroundFactor = 2;    // background downsampling factor
+    int rimWidth = 2;            // how far the blur of the scanner spreads a stroke's edge
     int coverRadius = 3;         // pixels around a stroke also left out of the background
 
     static CompressorSettings For(int sensitivity, int compressLevel, int dpi);
