@@ -1,13 +1,10 @@
 #include "AnnotationGrafting.h"
 
 #include "ObjectPositions.h"
+#include "PageAnnotations.h"
 
 namespace kpdfr {
 namespace {
-
-pdf_obj* PageAnnotations(fz_context* ctx, pdf_document* doc, int pageIndex) {
-    return pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, pageIndex), PDF_NAME(Annots));
-}
 
 template <typename Visitor> void ForEachAnnotation(fz_context* ctx, pdf_obj* annots, Visitor&& visit) {
     for (int i = 0; i < pdf_array_len(ctx, annots); ++i) {

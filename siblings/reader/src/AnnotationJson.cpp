@@ -4,6 +4,7 @@
 #include "MupdfHandle.h"
 #include "MupdfSession.h"
 #include "ObjectPositions.h"
+#include "PageAnnotations.h"
 #include "ReaderCodes.h"
 
 #include <algorithm>
@@ -296,10 +297,6 @@ void WriteAnnotation(fz_context* ctx, JsonBuffer& json, pdf_obj* annot, int page
 
 bool IsAnnotation(fz_context* ctx, pdf_obj* annot) {
     return pdf_is_dict(ctx, annot) && pdf_is_name(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)));
-}
-
-pdf_obj* PageAnnotations(fz_context* ctx, pdf_document* doc, int pageIndex) {
-    return pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, pageIndex), PDF_NAME(Annots));
 }
 
 // Visits the annotations of pages first..last in output order; the visitor gets the array entry
