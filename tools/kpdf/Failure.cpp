@@ -1,0 +1,20 @@
+#include "Failure.h"
+
+#include "ResultWords.h"
+
+#include <cstdio>
+
+namespace kpdf {
+
+int Fail(const std::string& what, int code) {
+    std::fprintf(stderr, "kpdf: %s: %s\n", what.c_str(), ResultWords(code).c_str());
+    return 1;
+}
+
+int UsageError(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "kpdf %s: %s (see kpdf %s --help)\n", command.c_str(), message.c_str(),
+                 command.c_str());
+    return 2;
+}
+
+} // namespace kpdf

@@ -1,0 +1,163 @@
+#include "GreyPageFiles.h"
+
+#include <kestrelpdf/kestrelpdf.h>
+
+#include <png.h>
+#include <tiffio.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace kpdf {
+
+namespace {
+
+struct GreyPage {
+    const std::string* pdf = nullptr;
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels; // top row first, one byte per pixel
+};
+
+int SupplyPdf(void* userData, void** buffer, size_t* length, BufferAllocator allocator) {
+    const std::string& pdf = *static_cast<GreyPage*>(userData)->pdf;
+    if (allocator(buffer, pdf.size()) != 0)
+        return PDF_ERR_NO_MEMORY;
+    std::memcpy(*buffer, pdf.data(), pdf.size());
+    *length = pdf.size();
+    return PDF_OK;
+}
+
+// The 8-bit DIB is bottom-up with rows padded to four bytes and a 256-entry grey table.
+int TakePage(void* userData, const unsigned char* dib, int dibSize, int, int, int width, int height,
+             int bits) {
+    auto* page = static_cast<GreyPage*>(userData);
+    const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
+    const size_t rows = 40 + 1024;
+    if (bits != 8 || width <= 0 || height <= 0 || static_cast<size_t>(dibSize) < rows + stride * height)
+        return 1;
+    page->width = width;
+    page->height = height;
+    page->pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&page->pixels[static_cast<size_t>(y) * width], dib + rows + stride * (height - 1 - y),
+                    width);
+    return 0;
+}
+
+std::string Extension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool WritePng(const GreyPage& page, const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(page.width);
+    image.height = static_cast<png_uint_32>(page.height);
+    image.format = PNG_FORMAT_GRAY;
+    return png_image_write_to_file(&image, path.c_str(), 0, page.pixels.data(), 0, nullptr) != 0;
+}
+
+bool WriteJpeg(const GreyPage& page, const std::string& path, int quality) {
+    tjhandle encoder = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const bool encoded =
+        encoder && tjCompress2(encoder, page.pixels.data(), page.width, 0, page.height, TJPF_GRAY, &jpeg,
+                               &size, TJSAMP_GRAY, std::clamp(quality, 1, 100), 0) == 0;
+    bool written = false;
+    if (encoded)
+        if (FILE* file = std::fopen(path.c_str(), "wb")) {
+            written = std::fwrite(jpeg, 1, size, file) == size;
+            written = std::fclose(file) == 0 && written;
+        }
+    tjFree(jpeg);
+    if (encoder)
+        tjDestroy(encoder);
+    return written;
+}
+
+bool WriteTiff(const GreyPage& page, const std::string& path) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff)
+        return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.height);
+    const tmsize_t size = static_cast<tmsize_t>(page.pixels.size());
+    const bool written =
+        TIFFWriteEncodedStrip(tiff, 0, const_cast<unsigned char*>(page.pixels.data()), size) == size;
+    TIFFClose(tiff);
+    return written;
+}
+
+// The pattern with its page number in place: "%d" or "%0Nd" becomes the number, "%%" a percent sign;
+// the pattern is never used as a format string.
+std::string PathForPage(const std::string& pattern, int pageNumber) {
+    std::string path;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
+            path += pattern[i];
+            continue;
+        }
+        if (pattern[i + 1] == '%') {
+            path += '%';
+            ++i;
+            continue;
+        }
+        size_t at = i + 1;
+        int width = 0;
+        if (pattern[at] == '0' && at + 2 < pattern.size() &&
+            std::isdigit(static_cast<unsigned char>(pattern[at + 1]))) {
+            width = pattern[at + 1] - '0';
+            at += 2;
+        }
+        if (pattern[at] != 'd') {
+            path += pattern[i];
+            continue;
+        }
+        std::string number = std::to_string(pageNumber);
+        if (static_cast<int>(number.size()) < width)
+            number.insert(0, static_cast<size_t>(width) - number.size(), '0');
+        path += number;
+        i = at;
+    }
+    return path;
+}
+
+} // namespace
+
+int WriteGreyPage(const std::string& pdf, int pageIndex, int dpi, const std::string& pattern, int quality,
+                  const char* password) {
+    GreyPage page;
+    page.pdf = &pdf;
+    const int code =
+        ReadPdfPageFromFileStreamEx(&page, 8, pageIndex, dpi, password, SupplyPdf, nullptr, TakePage);
+    if (code != PDF_OK)
+        return code;
+    if (page.pixels.empty())
+        return PDF_ERR_READ_RENDER;
+    const std::string path = PathForPage(pattern, pageIndex + 1);
+    const std::string extension = Extension(path);
+    bool written = false;
+    if (extension == "jpg" || extension == "jpeg")
+        written = WriteJpeg(page, path, quality);
+    else if (extension == "tif" || extension == "tiff")
+        written = WriteTiff(page, path);
+    else
+        written = WritePng(page, path);
+    return written ? PDF_OK : PDF_ERR_READ_WRITE;
+}
+
+} // namespace kpdf

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace kpdf {
+
+// Renders one page (0-based) in grey and writes it to the file the pattern names for it; the pattern's
+// extension chooses PNG, JPEG (at quality) or TIFF. Returns a library result code.
+int WriteGreyPage(const std::string& pdf, int pageIndex, int dpi, const std::string& pattern, int quality,
+                  const char* password);
+
+} // namespace kpdf

@@ -1,0 +1,72 @@
+// kpdf: makes PDF files from images and works on existing PDF files, through the kestrelpdf library.
+#include "Commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(int, char**);
+    const char* usage;
+};
+
+const Command kCommands[] = {
+    {"info", kpdf::InfoCommand,
+     "kpdf info FILE [--password P]\n"
+     "  Prints the page count, PDF version, what the pages contain and the document information.\n"},
+    {"render", kpdf::RenderCommand,
+     "kpdf render FILE -o PATTERN [--dpi N] [--format png|jpeg|tiff] [--pages A-B] [--grey]\n"
+     "            [--quality Q] [--password P] [-q]\n"
+     "  Renders pages to image files. PATTERN holds %d (or %03d) for the page number; its extension\n"
+     "  (.png, .jpg, .tif) chooses the format unless --format adds one. --dpi defaults to 150, --quality\n"
+     "  (JPEG) to 90. --pages takes A-B, A or A- (1-based). --grey renders grey pages. A progress line\n"
+     "  shows on a terminal unless -q.\n"},
+    {"merge", kpdf::MergeCommand,
+     "kpdf merge IN.pdf... -o OUT.pdf [--password P]\n"
+     "  Writes every page of every input, in order, to OUT.pdf. --password opens encrypted inputs.\n"},
+    {"split", kpdf::SplitCommand,
+     "kpdf split IN.pdf --pages A-B -o OUT.pdf [--password P]\n"
+     "  Writes pages A to B (1-based; A- means to the end) to OUT.pdf.\n"},
+    {"annots", kpdf::AnnotsCommand,
+     "kpdf annots FILE [--page N] [--password P]\n"
+     "  Prints the annotations (of page N, 1-based, or of every page) as JSON.\n"},
+};
+
+void PrintHelp() {
+    std::printf("kpdf - make PDF files and work on existing ones\n\nusage: kpdf COMMAND [ARGUMENTS]\n\n");
+    for (const Command& command : kCommands)
+        std::printf("%s\n", command.usage);
+    std::printf(
+        "kpdf COMMAND --help shows the help of one command. Exit status: 0 success, 1 failure, 2 usage.\n");
+}
+
+bool WantsHelp(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+        std::strcmp(argv[1], "help") == 0) {
+        PrintHelp();
+        return argc < 2 ? 2 : 0;
+    }
+    for (const Command& command : kCommands) {
+        if (std::strcmp(argv[1], command.name) != 0)
+            continue;
+        if (WantsHelp(argc, argv)) {
+            std::printf("%s", command.usage);
+            return 0;
+        }
+        return command.run(argc, argv);
+    }
+    std::fprintf(stderr, "kpdf: unknown command \"%s\" (see kpdf --help)\n", argv[1]);
+    return 2;
+}

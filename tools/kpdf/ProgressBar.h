@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+
+namespace kpdf {
+
+// A one-line progress display on stderr (pages done, pages per second, time left), shown only when
+// stderr is a terminal and not silenced.
+class ProgressBar {
+public:
+    ProgressBar(int total, bool quiet);
+    ~ProgressBar();
+    void Advance(int done);
+
+private:
+    int total_;
+    bool shown_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+} // namespace kpdf
