@@ -49,7 +49,11 @@ std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& b
 }
 
 int RunQuietly(const std::string& command) {
-    int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return RunCommand(command + " >/dev/null 2>&1");
+}
+
+int RunCommand(const std::string& command) {
+    int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status)) {
         return -1;
     }

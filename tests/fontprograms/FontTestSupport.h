@@ -28,6 +28,8 @@ kestrel::fontprograms::ByteSpan Span(const std::vector<uint8_t>& bytes);
 std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes);
 // Runs a shell command with its output discarded; returns its exit code (-1 when it did not run).
 int RunQuietly(const std::string& command);
+// Runs a shell command as given; returns its exit code (-1 when it did not run).
+int RunCommand(const std::string& command);
 bool ToolAvailable(const std::string& tool);
 // ots-sanitize and fontTools' ttx both accept the font file.
 void ExpectCheckersAccept(const std::string& path);
