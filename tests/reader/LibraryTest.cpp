@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "kestrelpdfr.h"
 
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -42,6 +43,16 @@ TEST(LibraryTest, ExportsExactlyTheReaderFunctions) {
         "PdfReaderWritePdf",
     };
     EXPECT_EQ(exported, expected);
+}
+
+// Hosts of the writer may be C programs, and it passes the header's types on.
+TEST(LibraryTest, HeaderCompilesAsC) {
+    std::string source = ScratchPath("header.c");
+    std::ofstream(source)
+        << "#include <kestrelpdfr.h>\nint main(void) { return KPDFR_KIND_SCAN == 4 ? 0 : 1; }\n";
+    std::string command = "cc -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only -I " +
+                          Quote(KPDFR_INCLUDE_DIR) + " " + Quote(source);
+    EXPECT_EQ(RunCommand(command).exitCode, 0);
 }
 
 TEST(LibraryTest, CallsOnSeveralThreadsAreIndependent) {
