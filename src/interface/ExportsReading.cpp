@@ -73,65 +73,59 @@ SourcedPdf FromSource(void* userData, PdfSourceCallback source, Source kind) {
     return pdf;
 }
 
-int ReadOnePage(void* userData, int pixelFormat, int pageIndex, double dpi, const char* password,
-                PdfSourceCallback source, PdfInfoJsonCallback info, PageImageCallback page, Source kind) {
+// The steps every read-to-image export shares: the host's source, the information call (always for the
+// plain exports, only with a callback for the Ex ones), then the page call on the PDF bytes.
+template <typename PageCall>
+int RenderFromSource(void* userData, PdfSourceCallback source, Source kind, const char* password,
+                     PdfInfoJsonCallback info, bool informationAlways, PageCall pageCall) {
     if (!source)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         SourcedPdf pdf = FromSource(userData, source, kind);
         if (pdf.code != PDF_OK || pdf.empty)
             return pdf.code;
-        ReadPDFStreamInfoAsJson(pdf.input.data, pdf.input.size, password, userData, info);
-        PageCallbackContext context{page, userData, 0};
-        return ReadPdfStreamPageToImage(pdf.input.data, pdf.input.size, pixelFormat, dpi, pageIndex, password,
-                                        &context, ReportValue, ForwardPage, nullptr);
+        if (informationAlways || info)
+            ReadPDFStreamInfoAsJson(pdf.input.data, pdf.input.size, password, userData, info);
+        return pageCall(pdf.input.data, pdf.input.size);
     });
+}
+
+int ReadOnePage(void* userData, int pixelFormat, int pageIndex, double dpi, const char* password,
+                PdfSourceCallback source, PdfInfoJsonCallback info, PageImageCallback page, Source kind) {
+    return RenderFromSource(
+        userData, source, kind, password, info, true, [&](const unsigned char* data, int size) {
+            PageCallbackContext context{page, userData, 0};
+            return ReadPdfStreamPageToImage(data, size, pixelFormat, dpi, pageIndex, password, &context,
+                                            ReportValue, ForwardPage, nullptr);
+        });
 }
 
 int ReadOnePageEx(void* userData, int pixelFormat, int pageIndex, double dpi, const char* password,
                   PdfSourceCallback source, PdfInfoJsonCallback info, PageImageExCallback page, Source kind) {
-    if (!source)
-        return PDF_ERR_INVALID_ARGUMENT;
-    return GuardedCode([&]() -> int {
-        SourcedPdf pdf = FromSource(userData, source, kind);
-        if (pdf.code != PDF_OK || pdf.empty)
-            return pdf.code;
-        if (info)
-            ReadPDFStreamInfoAsJson(pdf.input.data, pdf.input.size, password, userData, info);
-        return ReadPdfStreamPageToImageEx(pdf.input.data, pdf.input.size, pixelFormat, dpi, pageIndex,
-                                          password, userData, page);
-    });
+    return RenderFromSource(userData, source, kind, password, info, false,
+                            [&](const unsigned char* data, int size) {
+                                return ReadPdfStreamPageToImageEx(data, size, pixelFormat, dpi, pageIndex,
+                                                                  password, userData, page);
+                            });
 }
 
 int ReadEveryPage(void* userData, int pixelFormat, double dpi, const char* password, PdfSourceCallback source,
                   PdfInfoJsonCallback info, PageImageCallback page, Source kind) {
-    if (!source)
-        return PDF_ERR_INVALID_ARGUMENT;
-    return GuardedCode([&]() -> int {
-        SourcedPdf pdf = FromSource(userData, source, kind);
-        if (pdf.code != PDF_OK || pdf.empty)
-            return pdf.code;
-        ReadPDFStreamInfoAsJson(pdf.input.data, pdf.input.size, password, userData, info);
-        PageCallbackContext context{page, userData, 0};
-        return ReadAllPdfStreamPageToImage(pdf.input.data, pdf.input.size, dpi, pixelFormat, password,
-                                           &context, ReportValue, ForwardPage, nullptr);
-    });
+    return RenderFromSource(
+        userData, source, kind, password, info, true, [&](const unsigned char* data, int size) {
+            PageCallbackContext context{page, userData, 0};
+            return ReadAllPdfStreamPageToImage(data, size, dpi, pixelFormat, password, &context, ReportValue,
+                                               ForwardPage, nullptr);
+        });
 }
 
 int ReadEveryPageEx(void* userData, int pixelFormat, double dpi, const char* password,
                     PdfSourceCallback source, PdfInfoJsonCallback info, PageImageExCallback page,
                     Source kind) {
-    if (!source)
-        return PDF_ERR_INVALID_ARGUMENT;
-    return GuardedCode([&]() -> int {
-        SourcedPdf pdf = FromSource(userData, source, kind);
-        if (pdf.code != PDF_OK || pdf.empty)
-            return pdf.code;
-        if (info)
-            ReadPDFStreamInfoAsJson(pdf.input.data, pdf.input.size, password, userData, info);
-        return ReadAllPdfStreamPageToImageEx(pdf.input.data, pdf.input.size, dpi, pixelFormat, password,
-                                             userData, page);
-    });
+    return RenderFromSource(
+        userData, source, kind, password, info, false, [&](const unsigned char* data, int size) {
+            return ReadAllPdfStreamPageToImageEx(data, size, dpi, pixelFormat, password, userData, page);
+        });
 }
 
 ReaderDocument* Document(PdfReaderDocument* handle) {
