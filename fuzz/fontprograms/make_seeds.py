@@ -3,6 +3,8 @@
 
 TrueType and OpenType-CFF seeds are built with fontTools; the Type 1 seeds are written here byte by byte
 (eexec and charstring encryption included) so that they exercise flex, hint replacement, seac and div.
+fontprograms_cff/seed-cid.cff is not made here: it is the CID-keyed subset that the library's own CFF subset
+writer makes of seed.cff (glyphs 1 and 2), kept so the fuzzer starts from a CID-keyed font.
 """
 import os
 import struct
