@@ -87,6 +87,31 @@ TEST(BadInputTest, PasswordsAreChecked) {
     ExpectAll(CodesFor(fixture->bytes.data(), SizeOf(*fixture), "owner-secret"), 0, "owner password");
 }
 
+// Older files use RC4 (40 and 128 bits) rather than AES.
+TEST(BadInputTest, RC4EncryptedFilesOpenWithTheirPassword) {
+    READER_FIXTURE_OR_SKIP(plain, FixtureId::Version13);
+    for (const char* bits : {"40", "128"}) {
+        std::string path = ScratchPath(std::string("rc4-") + bits + ".pdf");
+        std::string command = std::string("qpdf --allow-weak-crypto --encrypt user owner ") + bits +
+                              (std::string(bits) == "128" ? " --use-aes=n" : "") + " -- " +
+                              Quote(plain->path) + " " + Quote(path);
+        ASSERT_EQ(RunCommand(command).exitCode, 0) << command;
+        std::vector<unsigned char> locked = ReadFileBytes(path);
+        int size = static_cast<int>(locked.size());
+        ExpectAll(CodesFor(locked.data(), size, "user"), 0, bits);
+        ExpectAll(CodesFor(locked.data(), size, "nope"), 802, bits);
+        PageCollector ours;
+        PageCollector original;
+        ASSERT_EQ(ReadPdfStreamPageToImage(locked.data(), size, 24, 30, 0, "user", &ours, nullptr,
+                                           PageCollector::ReceivePage, nullptr),
+                  0);
+        ASSERT_EQ(ReadPdfStreamPageToImage(plain->bytes.data(), SizeOf(*plain), 24, 30, 0, nullptr, &original,
+                                           nullptr, PageCollector::ReceivePage, nullptr),
+                  0);
+        EXPECT_EQ(ours.pages.at(0).image.rows, original.pages.at(0).image.rows) << bits;
+    }
+}
+
 TEST(BadInputTest, PagesOutsideTheDocumentAreRefusedBeforeAnyCallback) {
     READER_FIXTURE_OR_SKIP(fixture, FixtureId::ObjectStreams);
     for (int pageIndex : {15, -1, std::numeric_limits<int>::min()}) {
