@@ -85,13 +85,22 @@ std::vector<Bytes> readPbmRows(const Bytes& file, int width, int height) {
     return rows;
 }
 
-TEST(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
+struct RenderCase {
+    const char* name;
+    int width, height;
+    bool textLike; // repeated glyphs: symbol dictionary and text region; else one generic region
+};
+
+class Jbig2Render : public ::testing::TestWithParam<RenderCase> {};
+
+TEST_P(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
     if (!haveTool("pdfimages") || !haveTool("mutool"))
         GTEST_SKIP() << "poppler-utils or mupdf-tools not installed";
-    const int width = 203, height = 97;
-    auto rows = randomBits(width, height, 17);
+    const RenderCase c = GetParam();
+    const int width = c.width, height = c.height;
+    auto rows = c.textLike ? textLikePage(width, height, 17) : randomBits(width, height, 17);
     for (auto& row : rows)
-        row.back() &= uint8_t(0xFF << (8 - width % 8));
+        row.back() &= uint8_t(0xFF << ((8 - width % 8) % 8));
     Bytes flat;
     for (const auto& row : rows)
         flat.insert(flat.end(), row.begin(), row.end());
@@ -99,6 +108,9 @@ TEST(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
     ASSERT_EQ(SaveBWImageToJBig2(flat.data(), width, height, int(rows[0].size()), 1, 0, 72, 72, &collector,
                                  collect),
               0);
+    if (c.textLike) {
+        EXPECT_EQ(collector.outputs[0].at(30 + 4), 0) << "a symbol dictionary follows the page information";
+    }
     const std::string pdf = tempPath("jbig2.pdf"), poppler = tempPath("poppler"),
                       mupdf = tempPath("mupdf.pgm");
     writeFile(pdf, pdfWithJbig2Image(collector.outputs.at(0), width, height));
@@ -119,7 +131,12 @@ TEST(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
     std::remove(pdf.c_str());
 }
 
-TEST(Jbig2Render, RenderedTextPageIsFarSmallerThanGroup4AndExact) {
+INSTANTIATE_TEST_SUITE_P(Pages, Jbig2Render,
+                         ::testing::Values(RenderCase{"generic", 203, 97, false},
+                                           RenderCase{"symbols", 701, 430, true}),
+                         [](const ::testing::TestParamInfo<RenderCase>& param) { return param.param.name; });
+
+TEST(Jbig2TextPage, RenderedTextPageIsFarSmallerThanGroup4AndExact) {
     const kimgbench::TextPage page = kimgbench::makeTextPage();
     if (!page.rendered || !haveTool("jbig2dec"))
         GTEST_SKIP() << "Ghostscript or jbig2dec not installed";

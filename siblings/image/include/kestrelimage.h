@@ -139,10 +139,12 @@ KIMG_API int SaveDIBtoJP2(const unsigned char* dib, size_t dibSize, int quality,
 KIMG_API int SaveDIBtoOnePageTiff(const unsigned char* dib, size_t dibSize, int selector, int reserved,
                                   void* userData, KimgWriteCallback writer);
 
-/* Lossless JBIG2 (generic region, arithmetic coding, template 0, typical prediction) of a 1-bit DIB, in
- * the embedded form of a PDF JBIG2Decode stream without globals: a page information segment and one
- * immediate lossless generic region segment, page 1. The darker colour of the DIB's table is coded as 1
- * (black). reserved is not read (pass 0). */
+/* Lossless JBIG2 of a 1-bit DIB in the embedded form of a PDF JBIG2Decode stream without globals, every
+ * segment of page 1, arithmetic coding with template 0 and the nominal adaptive pixels throughout:
+ * a page information segment; then, when glyph bitmaps repeat exactly, a symbol dictionary of them and
+ * an immediate text region placing them; then an immediate lossless generic region (with typical
+ * prediction) holding every other pixel. Nothing is approximated: the decoded page equals the input.
+ * The darker colour of the DIB's table is coded as 1 (black). reserved is not read (pass 0). */
 KIMG_API int SaveDIBToJbig2(const unsigned char* dib, size_t dibSize, int reserved, void* userData,
                             KimgWriteCallback writer);
 

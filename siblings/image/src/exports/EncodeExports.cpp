@@ -59,7 +59,7 @@ KIMG_API int SaveDIBToJbig2(const unsigned char* dib, size_t dibSize, int /*rese
     return guardExport([&] {
         const DibView view = DibView::parse(dib, dibSize);
         const BilevelImage image = BilevelImage::fromDib(view);
-        deliver(writer, userData, writeJbig2GenericPage(image, view.xPerMetre(), view.yPerMetre()));
+        deliver(writer, userData, writeJbig2Page(image, view.xPerMetre(), view.yPerMetre()));
     });
 }
 
@@ -69,7 +69,7 @@ KIMG_API int SaveBWImageToJBig2(const unsigned char* rows, int width, int height
     return guardExport([&] {
         require(bytesPerRow > 0, Status::argument);
         const BilevelImage image = BilevelImage::fromRows(rows, width, height, size_t(bytesPerRow));
-        deliver(writer, userData, writeJbig2GenericPage(image, perMetreOf(xDpi), perMetreOf(yDpi)));
+        deliver(writer, userData, writeJbig2Page(image, perMetreOf(xDpi), perMetreOf(yDpi)));
     });
 }
 

@@ -20,6 +20,46 @@ void BilevelImage::clearPadding(int y) {
         row(y)[stride_ - 1] &= uint8_t(0xFF << spare);
 }
 
+BilevelImage BilevelImage::crop(int x, int y, int width, int height) const {
+    BilevelImage part(width, height);
+    const size_t first = size_t(x) >> 3;
+    const int shift = x & 7;
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* in = this->row(y + row) + first;
+        const size_t available = stride_ - first; // bytes of this row from `first` on
+        uint8_t* out = part.row(row);
+        for (size_t i = 0; i < part.stride_; ++i) {
+            const unsigned high = in[i];
+            const unsigned low = i + 1 < available ? in[i + 1] : 0;
+            out[i] = uint8_t((high << 8 | low) >> (8 - shift));
+        }
+        part.clearPadding(row);
+    }
+    return part;
+}
+
+void BilevelImage::clear(const BilevelImage& mask, int x, int y) {
+    const size_t first = size_t(x) >> 3;
+    const int shift = x & 7;
+    for (int row = 0; row < mask.height_; ++row) {
+        const uint8_t* in = mask.row(row);
+        uint8_t* out = this->row(y + row) + first;
+        const size_t available = stride_ - first;
+        for (size_t i = 0; i < mask.stride_; ++i) {
+            out[i] &= uint8_t(~(in[i] >> shift));
+            if (shift && i + 1 < available)
+                out[i + 1] &= uint8_t(~(in[i] << (8 - shift)));
+        }
+    }
+}
+
+bool BilevelImage::isBlank() const {
+    for (uint8_t byte : bits_)
+        if (byte)
+            return false;
+    return true;
+}
+
 BilevelImage BilevelImage::fromDib(const DibView& dib) {
     require(dib.bitCount() == 1, Status::unsupported);
     const Rgb zero = dib.colour(0), one = dib.colour(1);

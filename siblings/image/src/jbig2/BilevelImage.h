@@ -23,6 +23,13 @@ public:
     size_t stride() const { return stride_; }
     uint8_t* row(int y) { return bits_.data() + size_t(y) * stride_; }
     const uint8_t* row(int y) const { return bits_.data() + size_t(y) * stride_; }
+    const std::vector<uint8_t>& bits() const { return bits_; }
+
+    // The pixels of a rectangle inside the image.
+    BilevelImage crop(int x, int y, int width, int height) const;
+    // Makes white every pixel that is black in `mask` placed with its top-left corner at (x, y).
+    void clear(const BilevelImage& mask, int x, int y);
+    bool isBlank() const;
 
 private:
     void clearPadding(int y);

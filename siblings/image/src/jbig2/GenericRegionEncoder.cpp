@@ -114,8 +114,7 @@ private:
 
 } // namespace
 
-std::vector<uint8_t> encodeGenericRegion(const BilevelImage& image) {
-    MqEncoder coder(1u << 16);
+void codeGenericRegion(MqEncoder& coder, const BilevelImage& image, bool typicalPrediction) {
     const int width = image.width();
     const size_t stride = image.stride();
     // Rows y-2, y-1 and y; rotated as the coder moves down. Rows above the top are white.
@@ -124,14 +123,21 @@ std::vector<uint8_t> encodeGenericRegion(const BilevelImage& image) {
     bool previousTypical = false;
     for (int y = 0; y < image.height(); ++y) {
         current->load(image.row(y));
-        const bool typical = std::memcmp(current->bytes(), above1->bytes(), stride) == 0;
-        coder.encode(kTypicalPredictionContext, typical != previousTypical);
-        previousTypical = typical;
+        const bool typical = typicalPrediction && std::memcmp(current->bytes(), above1->bytes(), stride) == 0;
+        if (typicalPrediction) {
+            coder.encode(kTypicalPredictionContext, typical != previousTypical);
+            previousTypical = typical;
+        }
         if (!typical)
             RowCoder(coder, *above2, *above1, *current, width).code();
         std::swap(above2, above1);  // y-1 becomes y-2
         std::swap(above1, current); // y becomes y-1; the old y-2 buffer is reused for the next row
     }
+}
+
+std::vector<uint8_t> encodeGenericRegion(const BilevelImage& image) {
+    MqEncoder coder(1u << 16);
+    codeGenericRegion(coder, image, true);
     return coder.finish();
 }
 

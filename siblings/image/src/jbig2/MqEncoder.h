@@ -12,8 +12,10 @@ public:
     explicit MqEncoder(size_t contextCount);
 
     // Inline: it runs once per coded pixel.
-    void encode(uint32_t context, int bit) {
-        uint8_t& state = contexts_[context];
+    void encode(uint32_t context, int bit) { encode(contexts_[context], bit); }
+    // Codes a bit in a context kept outside the coder (the integer coders own their context arrays).
+    // A context is one byte: the state index shifted left once, the more probable symbol in bit 0.
+    void encode(uint8_t& state, int bit) {
         if ((uint32_t(bit) ^ state) & 1) {
             codeLps(state);
             return;
@@ -39,8 +41,7 @@ private:
         0x1C01, 0x1801, 0x1601, 0x1401, 0x1201, 0x1101, 0x0AC1, 0x09C1, 0x08A1, 0x0521, 0x0441, 0x02A1,
         0x0221, 0x0141, 0x0111, 0x0085, 0x0049, 0x0025, 0x0015, 0x0009, 0x0005, 0x0001, 0x5601};
 
-    // A context is one byte, the state index shifted left once with the more probable symbol in bit 0,
-    // so that the 65536 contexts of a generic region stay small enough for the cache.
+    // One-byte contexts keep the 65536 contexts of a generic region small enough for the cache.
     void codeLps(uint8_t& state);
     void codeMpsRenormalising(uint8_t& state, uint32_t qe);
     void renormalise();
