@@ -4,11 +4,11 @@
 #include "CffAssembler.h"
 #include "CffFont.h"
 #include "CffStandardStrings.h"
+#include "FontProgramGuard.h"
 #include "Type2CharstringScanner.h"
 
 #include <algorithm>
 #include <map>
-#include <new>
 #include <set>
 
 namespace kestrel::fontprograms {
@@ -284,16 +284,14 @@ void CffSubsetBuilder::ReportGlyphs(CffSubset& subset) const {
 
 FontProgramStatus WriteCffSubset(ByteSpan cff, const CffSubsetRequest& request, CffSubset& subset) {
     subset = CffSubset();
-    try {
+    return RunGuarded([&] {
         CffFont font;
         FontProgramStatus status = CffFont::Parse(cff, font);
         if (status != FontProgramStatus::Ok) {
             return status;
         }
         return CffSubsetBuilder(font, request).Build(subset);
-    } catch (const std::bad_alloc&) {
-        return FontProgramStatus::ResourceExceeded;
-    }
+    });
 }
 
 } // namespace kestrel::fontprograms

@@ -2,9 +2,8 @@
 
 #include "BigEndianReader.h"
 #include "CffFont.h"
+#include "FontProgramGuard.h"
 #include "SfntFace.h"
-
-#include <new>
 
 namespace kestrel::fontprograms {
 
@@ -27,7 +26,7 @@ FontProgramStatus FindCffData(ByteSpan file, unsigned faceIndex, ByteSpan& cff) 
         cff = file;
         return FontProgramStatus::Ok;
     }
-    try {
+    return RunGuarded([&] {
         SfntFace face;
         FontProgramStatus status = SfntFace::Open(file, faceIndex, face);
         if (status != FontProgramStatus::Ok) {
@@ -39,9 +38,7 @@ FontProgramStatus FindCffData(ByteSpan file, unsigned faceIndex, ByteSpan& cff) 
         }
         cff = table->bytes;
         return FontProgramStatus::Ok;
-    } catch (const std::bad_alloc&) {
-        return FontProgramStatus::ResourceExceeded;
-    }
+    });
 }
 
 FontProgramStatus ReadEmbeddingPermission(ByteSpan file, unsigned faceIndex,
@@ -50,7 +47,7 @@ FontProgramStatus ReadEmbeddingPermission(ByteSpan file, unsigned faceIndex,
     if (SfntFace::CountFaces(file) == 0 && file.size >= 4) {
         return FontProgramStatus::Ok; // bare CFF and Type 1 fonts carry no embedding restriction
     }
-    try {
+    return RunGuarded([&] {
         SfntFace face;
         FontProgramStatus status = SfntFace::Open(file, faceIndex, face);
         if (status != FontProgramStatus::Ok) {
@@ -69,14 +66,12 @@ FontProgramStatus ReadEmbeddingPermission(ByteSpan file, unsigned faceIndex,
         permission.fsType = fsType;
         permission.mayEmbed = !ForbidsEmbedding(fsType);
         return FontProgramStatus::Ok;
-    } catch (const std::bad_alloc&) {
-        return FontProgramStatus::ResourceExceeded;
-    }
+    });
 }
 
 FontProgramStatus ReadCffFaceInfo(ByteSpan cff, CffFaceInfo& info) {
     info = CffFaceInfo();
-    try {
+    return RunGuarded([&] {
         CffFont font;
         FontProgramStatus status = CffFont::Parse(cff, font);
         if (status != FontProgramStatus::Ok) {
@@ -96,9 +91,7 @@ FontProgramStatus ReadCffFaceInfo(ByteSpan cff, CffFaceInfo& info) {
             }
         }
         return FontProgramStatus::Ok;
-    } catch (const std::bad_alloc&) {
-        return FontProgramStatus::ResourceExceeded;
-    }
+    });
 }
 
 } // namespace kestrel::fontprograms

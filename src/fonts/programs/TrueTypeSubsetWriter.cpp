@@ -3,12 +3,12 @@
 #include "BigEndianReader.h"
 #include "BigEndianWriter.h"
 #include "CmapSubsetter.h"
+#include "FontProgramGuard.h"
 #include "SfntFace.h"
 #include "SfntWriter.h"
 #include "TrueTypeGlyphTable.h"
 
 #include <algorithm>
-#include <new>
 
 namespace kestrel::fontprograms {
 
@@ -223,11 +223,7 @@ FontProgramStatus WriteSubset(ByteSpan file, unsigned faceIndex, const std::vect
 FontProgramStatus WriteTrueTypeSubset(ByteSpan file, unsigned faceIndex,
                                       const std::vector<uint16_t>& glyphIds, TrueTypeSubset& subset) {
     subset = TrueTypeSubset();
-    try {
-        return WriteSubset(file, faceIndex, glyphIds, subset);
-    } catch (const std::bad_alloc&) {
-        return FontProgramStatus::ResourceExceeded;
-    }
+    return RunGuarded([&] { return WriteSubset(file, faceIndex, glyphIds, subset); });
 }
 
 } // namespace kestrel::fontprograms

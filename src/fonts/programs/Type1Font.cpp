@@ -1,10 +1,10 @@
 #include "Type1Font.h"
 
+#include "FontProgramGuard.h"
 #include "PostScriptScanner.h"
 #include "Type1Decryption.h"
 #include "Type1FontFile.h"
 
-#include <new>
 #include <set>
 
 namespace kestrel::fontprograms {
@@ -235,7 +235,7 @@ FontProgramStatus Type1Parser::ParsePrivate() {
 
 FontProgramStatus ParseType1Font(ByteSpan file, Type1Font& font) {
     font = Type1Font();
-    try {
+    return RunGuarded([&] {
         Type1FontFile parts;
         FontProgramStatus status = ReadType1FontFile(file, parts);
         if (status != FontProgramStatus::Ok) {
@@ -246,9 +246,7 @@ FontProgramStatus ParseType1Font(ByteSpan file, Type1Font& font) {
             return status;
         }
         return Type1Parser(ByteSpan(parts.privatePart.data(), parts.privatePart.size()), font).ParsePrivate();
-    } catch (const std::bad_alloc&) {
-        return FontProgramStatus::ResourceExceeded;
-    }
+    });
 }
 
 } // namespace kestrel::fontprograms

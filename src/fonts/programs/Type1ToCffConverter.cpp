@@ -4,12 +4,12 @@
 #include "CffAssembler.h"
 #include "CffStandardStrings.h"
 #include "CffSubsetWriter.h"
+#include "FontProgramGuard.h"
 #include "Type1CharstringConverter.h"
 #include "Type1Font.h"
 
 #include <deque>
 #include <map>
-#include <new>
 
 namespace kestrel::fontprograms {
 
@@ -222,16 +222,12 @@ FontProgramStatus Convert(ByteSpan type1File, const Type1ToCffRequest& request, 
 FontProgramStatus ConvertType1ToCff(ByteSpan type1File, const Type1ToCffRequest& request,
                                     Type1CffFont& font) {
     font = Type1CffFont();
-    try {
-        return Convert(type1File, request, font);
-    } catch (const std::bad_alloc&) {
-        return FontProgramStatus::ResourceExceeded;
-    }
+    return RunGuarded([&] { return Convert(type1File, request, font); });
 }
 
 FontProgramStatus ReadType1FaceInfo(ByteSpan type1File, Type1FaceInfo& info) {
     info = Type1FaceInfo();
-    try {
+    return RunGuarded([&] {
         Type1Font font;
         FontProgramStatus status = ParseType1Font(type1File, font);
         if (status != FontProgramStatus::Ok) {
@@ -244,9 +240,7 @@ FontProgramStatus ReadType1FaceInfo(ByteSpan type1File, Type1FaceInfo& info) {
         info.standardEncoding = font.standardEncoding;
         info.encoding = font.encoding;
         return FontProgramStatus::Ok;
-    } catch (const std::bad_alloc&) {
-        return FontProgramStatus::ResourceExceeded;
-    }
+    });
 }
 
 } // namespace kestrel::fontprograms
