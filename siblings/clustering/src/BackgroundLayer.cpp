@@ -42,13 +42,15 @@ MaskedRaster Downsample(const ScanImage& scan, const std::vector<uint8_t>& cover
         for (int y = by * factor; y < std::min(scan.height, (by + 1) * factor); ++y) {
             const uint8_t* row = scan.Row(y);
             const uint8_t* cover = &covered[static_cast<size_t>(y) * scan.width];
-            for (int x = 0; x < scan.width; ++x) {
-                if (!cover[x]) {
-                    uint32_t* s = &sums[static_cast<size_t>(x / factor) * 4];
-                    s[0] += row[x * 3];
-                    s[1] += row[x * 3 + 1];
-                    s[2] += row[x * 3 + 2];
-                    ++s[3];
+            for (int bx = 0; bx < raster.width; ++bx) {
+                uint32_t* s = &sums[static_cast<size_t>(bx) * 4];
+                for (int x = bx * factor; x < std::min(scan.width, (bx + 1) * factor); ++x) {
+                    if (!cover[x]) {
+                        s[0] += row[x * 3];
+                        s[1] += row[x * 3 + 1];
+                        s[2] += row[x * 3 + 2];
+                        ++s[3];
+                    }
                 }
             }
         }

@@ -49,16 +49,25 @@ public:
         rows_ = NeighbourOnAxis(y, grid.CellSize(), grid.Rows());
     }
 
+    // Cell by cell, so the paper and the lowest threshold of a cell are looked up once for its pixels.
     void Scan(StrokeRuns& runs) {
         const uint8_t* bgr = scan_.Row(y_);
         int runStart = -1;
-        for (int x = 0; x < scan_.width; ++x) {
-            const bool candidate = IsCandidate(x, bgr + x * 3);
-            if (candidate && runStart < 0) {
-                runStart = x;
-            } else if (!candidate && runStart >= 0) {
-                runs.push_back({y_, runStart, x});
-                runStart = -1;
+        for (int column = 0; column < grid_.Columns(); ++column) {
+            const PaperCell& own = grid_.Cell(column, rows_.cell);
+            const float lowest = grid_.LowestNearbyThreshold(column, rows_.cell);
+            const int x1 = column + 1 == grid_.Columns() ? scan_.width : (column + 1) * grid_.CellSize();
+            for (int x = column * grid_.CellSize(); x < x1; ++x) {
+                const uint8_t* pixel = bgr + x * 3;
+                const YccColour colour = ToYcc(pixel[0], pixel[1], pixel[2]);
+                const int ownDistance = YccDistance(colour, own.paper);
+                const bool candidate = ownDistance > lowest && IsCandidate(x, column, colour, ownDistance);
+                if (candidate && runStart < 0) {
+                    runStart = x;
+                } else if (!candidate && runStart >= 0) {
+                    runs.push_back({y_, runStart, x});
+                    runStart = -1;
+                }
             }
         }
         if (runStart >= 0) {
@@ -67,14 +76,10 @@ public:
     }
 
 private:
-    bool IsCandidate(int x, const uint8_t* pixel) const {
-        const int column = std::min(x / grid_.CellSize(), grid_.Columns() - 1);
-        const YccColour colour = ToYcc(pixel[0], pixel[1], pixel[2]);
+    // The full test for a pixel that stands out from its own cell's paper by more than the lowest
+    // threshold around.
+    bool IsCandidate(int x, int column, const YccColour& colour, int ownDistance) const {
         const PaperCell& own = grid_.Cell(column, rows_.cell);
-        const int ownDistance = YccDistance(colour, own.paper);
-        if (ownDistance <= grid_.LowestNearbyThreshold(column, rows_.cell)) {
-            return false;
-        }
         const AxisNeighbour columns = NeighbourOnAxis(x, grid_.CellSize(), grid_.Columns());
         const PaperCell* corners[4] = {&own, &grid_.Cell(columns.other, rows_.cell),
                                        &grid_.Cell(column, rows_.other),

@@ -3,35 +3,51 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace colourclustering {
 namespace {
 
-// The paper at a scan position, blended from the four nearest cell centres.
-void PaperAt(const BackgroundGrid& grid, float x, float y, float bgr[3]) {
-    const float size = static_cast<float>(grid.CellSize());
-    const float u = std::clamp(x / size - 0.5f, 0.0f, static_cast<float>(grid.Columns() - 1));
-    const float v = std::clamp(y / size - 0.5f, 0.0f, static_cast<float>(grid.Rows() - 1));
-    const int c0 = static_cast<int>(u), r0 = static_cast<int>(v);
-    const int c1 = std::min(c0 + 1, grid.Columns() - 1), r1 = std::min(r0 + 1, grid.Rows() - 1);
-    const float wu = u - c0, wv = v - r0;
-    for (int k = 0; k < 3; ++k) {
-        const float top = grid.Cell(c0, r0).bgr[k] * (1 - wu) + grid.Cell(c1, r0).bgr[k] * wu;
-        const float bottom = grid.Cell(c0, r1).bgr[k] * (1 - wu) + grid.Cell(c1, r1).bgr[k] * wu;
-        bgr[k] = top * (1 - wv) + bottom * wv;
+// Where a background coordinate falls between two cell centres along one axis.
+struct CellBlend {
+    int cell = 0;     // the cell that holds the coordinate
+    int near = 0;     // the centre at or before it
+    int far = 0;      // the centre after it
+    float weight = 0; // share of `far`
+};
+
+std::vector<CellBlend> BlendsAlong(int count, int factor, int cellSize, int cells) {
+    std::vector<CellBlend> blends(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const float position = (i + 0.5f) * factor;
+        const float u = std::clamp(position / cellSize - 0.5f, 0.0f, static_cast<float>(cells - 1));
+        CellBlend& b = blends[static_cast<size_t>(i)];
+        b.cell = std::min(static_cast<int>(position) / cellSize, cells - 1);
+        b.near = static_cast<int>(u);
+        b.far = std::min(b.near + 1, cells - 1);
+        b.weight = u - b.near;
     }
+    return blends;
 }
 
 } // namespace
 
 void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& picture) {
+    const std::vector<CellBlend> across = BlendsAlong(picture.width, factor, grid.CellSize(), grid.Columns());
+    const std::vector<CellBlend> down = BlendsAlong(picture.height, factor, grid.CellSize(), grid.Rows());
+    std::vector<float> rowPaper(static_cast<size_t>(grid.Columns()) * 3);
     for (int by = 0; by < picture.height; ++by) {
-        const float y = (by + 0.5f) * factor;
-        const int row = std::min(static_cast<int>(y) / grid.CellSize(), grid.Rows() - 1);
-        for (int bx = 0; bx < picture.width; ++bx) {
-            const float x = (bx + 0.5f) * factor;
-            const PaperCell& cell =
-                grid.Cell(std::min(static_cast<int>(x) / grid.CellSize(), grid.Columns() - 1), row);
+        const CellBlend& v = down[static_cast<size_t>(by)];
+        for (int c = 0; c < grid.Columns(); ++c) {
+            for (int k = 0; k < 3; ++k) {
+                rowPaper[static_cast<size_t>(c) * 3 + k] =
+                    grid.Cell(c, v.near).bgr[k] * (1 - v.weight) + grid.Cell(c, v.far).bgr[k] * v.weight;
+            }
+        }
+        uint8_t* pixel = &picture.bgr[static_cast<size_t>(by) * picture.stride];
+        for (int bx = 0; bx < picture.width; ++bx, pixel += 3) {
+            const CellBlend& u = across[static_cast<size_t>(bx)];
+            const PaperCell& cell = grid.Cell(u.cell, v.cell);
             if (cell.picture) {
                 continue;
             }
@@ -39,15 +55,15 @@ void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& pic
             // the noise is measured on luma, which is quieter than a single channel.
             const float tolerance = 3.5f * std::max(cell.noise, 1.0f) / static_cast<float>(factor) + 2.0f;
             float paper[3];
-            PaperAt(grid, x, y, paper);
-            uint8_t* pixel = &picture.bgr[static_cast<size_t>(by) * picture.stride + bx * 3];
             bool grain = true;
-            for (int k = 0; k < 3 && grain; ++k) {
-                grain = std::fabs(pixel[k] - paper[k]) <= tolerance;
+            for (int k = 0; k < 3; ++k) {
+                paper[k] = rowPaper[static_cast<size_t>(u.near) * 3 + k] * (1 - u.weight) +
+                           rowPaper[static_cast<size_t>(u.far) * 3 + k] * u.weight;
+                grain = grain && std::fabs(pixel[k] - paper[k]) <= tolerance;
             }
             if (grain) {
                 for (int k = 0; k < 3; ++k) {
-                    pixel[k] = static_cast<uint8_t>(std::lround(paper[k]));
+                    pixel[k] = static_cast<uint8_t>(paper[k] + 0.5f);
                 }
             }
         }
