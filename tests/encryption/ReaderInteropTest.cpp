@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -100,7 +101,9 @@ protected:
         EncryptionHelper helper;
         helper.StartEncryption(std::stod(testCase.pdfVersion), testCase.userPassword, testCase.ownerPassword,
                                testCase.flags, fileIdentifier);
-        path_ = testing::TempDir() + "encryption_interop_" + testCase.name + ".pdf";
+        // CTest runs the cases as parallel processes: each gets a file of its own.
+        path_ = testing::TempDir() + "encryption_interop_" + testCase.name + "_" + std::to_string(getpid()) +
+                ".pdf";
         std::ofstream(path_, std::ios::binary)
             << test::MinimalEncryptedPdf(helper, testCase.pdfVersion, fileIdentifier);
     }
