@@ -40,7 +40,8 @@ TEST(SymbolCoding, ComponentsAreEightConnected) {
         ".....###..",
         "....#...#.",
     });
-    auto boxes = kimg::findComponents(image);
+    std::vector<kimg::ComponentBox> boxes;
+    ASSERT_TRUE(kimg::findComponents(image, 100, boxes));
     // The diagonal line, the hook at the top right, and the bar with its two diagonal feet.
     ASSERT_EQ(boxes.size(), 3u);
     std::sort(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
@@ -48,6 +49,7 @@ TEST(SymbolCoding, ComponentsAreEightConnected) {
     EXPECT_EQ(asList(boxes[0]), (std::vector<int>{0, 0, 3, 3}));
     EXPECT_EQ(asList(boxes[1]), (std::vector<int>{4, 3, 5, 2}));
     EXPECT_EQ(asList(boxes[2]), (std::vector<int>{8, 0, 2, 2}));
+    EXPECT_FALSE(kimg::findComponents(image, 5, boxes)) << "seven runs exceed a budget of five";
 }
 
 TEST(SymbolCoding, RepeatedGlyphsBecomeSymbolsAndTheRestStays) {

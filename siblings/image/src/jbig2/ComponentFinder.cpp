@@ -61,13 +61,15 @@ private:
 
 } // namespace
 
-std::vector<ComponentBox> findComponents(const BilevelImage& image) {
+bool findComponents(const BilevelImage& image, size_t maxRuns, std::vector<ComponentBox>& boxes) {
     std::vector<Run> runs;
     DisjointSets sets;
     size_t previousBegin = 0, previousEnd = 0;
     for (int y = 0; y < image.height(); ++y) {
         const size_t begin = runs.size();
         appendRunsOfRow(image, y, runs);
+        if (runs.size() > maxRuns)
+            return false;
         size_t above = previousBegin;
         for (size_t r = begin; r < runs.size(); ++r) {
             const Run run = runs[r];
@@ -82,7 +84,7 @@ std::vector<ComponentBox> findComponents(const BilevelImage& image) {
         previousEnd = runs.size();
     }
     std::vector<int> boxOf(runs.size(), -1);
-    std::vector<ComponentBox> boxes;
+    boxes.clear();
     std::vector<int> right, bottom;
     for (size_t i = 0; i < runs.size(); ++i) {
         const int root = sets.find(int(i));
@@ -101,7 +103,7 @@ std::vector<ComponentBox> findComponents(const BilevelImage& image) {
         boxes[b].width = right[b] - boxes[b].x;
         boxes[b].height = bottom[b] - boxes[b].y;
     }
-    return boxes;
+    return true;
 }
 
 } // namespace kimg

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace kimg {
@@ -11,6 +12,7 @@ struct ComponentBox {
 };
 
 // The bounding boxes of the 8-connected groups of black pixels, found from runs of black pixels.
-std::vector<ComponentBox> findComponents(const BilevelImage& image);
+// Gives up and returns false once the image has more than maxRuns runs (noise and halftones).
+bool findComponents(const BilevelImage& image, size_t maxRuns, std::vector<ComponentBox>& boxes);
 
 } // namespace kimg

@@ -11,6 +11,13 @@ namespace {
 
 // Glyphs of print are small; large shapes (rules, pictures) rarely repeat and stay in the residual.
 constexpr int kMaxSymbolSide = 256;
+// Placing a symbol costs about as many bits as coding a few dozen pixels in place: specks, dots and
+// halftone dots are cheaper in the residual, whole glyphs are cheaper as symbols.
+constexpr int kMinSymbolArea = 48;
+// A page of print has a few runs of black per glyph row and a few thousand glyphs; pages far beyond
+// that (noise, halftones, dithered pictures) repeat little and are coded as one generic region.
+constexpr size_t kPixelsPerRun = 16;
+constexpr size_t kPixelsPerComponent = 256;
 
 std::string keyOf(const BilevelImage& bitmap) {
     std::string key(reinterpret_cast<const char*>(bitmap.bits().data()), bitmap.bits().size());
@@ -26,10 +33,17 @@ struct Candidate {
 } // namespace
 
 SymbolPage splitIntoSymbols(const BilevelImage& page) {
+    SymbolPage split{{}, {}, page};
+    const size_t pixels = size_t(page.width()) * size_t(page.height());
+    std::vector<ComponentBox> boxes;
+    if (!findComponents(page, pixels / kPixelsPerRun + 1, boxes) ||
+        boxes.size() > pixels / kPixelsPerComponent + 1)
+        return split;
     std::unordered_map<std::string, size_t> indexOf;
     std::vector<Candidate> candidates;
-    for (const ComponentBox& box : findComponents(page)) {
-        if (box.width > kMaxSymbolSide || box.height > kMaxSymbolSide)
+    for (const ComponentBox& box : boxes) {
+        if (box.width > kMaxSymbolSide || box.height > kMaxSymbolSide ||
+            box.width * box.height < kMinSymbolArea)
             continue;
         // The box may hold pixels of a neighbouring component; they are black on the page too, so
         // placing them again changes nothing.
@@ -48,7 +62,6 @@ SymbolPage splitIntoSymbols(const BilevelImage& page) {
         return x.height() != y.height() ? x.height() < y.height() : x.width() < y.width();
     });
 
-    SymbolPage split{{}, {}, page};
     for (size_t id = 0; id < repeated.size(); ++id) {
         Candidate& candidate = candidates[repeated[id]];
         for (const ComponentBox& box : candidate.boxes) {
