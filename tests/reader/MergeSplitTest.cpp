@@ -1,4 +1,5 @@
 // Merged and split files: page counts, qpdf --check, and the text of every page kept.
+#include "MiniPdf.h"
 #include "TestSupport.h"
 #include "kestrelpdfr.h"
 
@@ -56,6 +57,38 @@ TEST(MergeSplitTest, SplitKeepsTheRangeAndItsText) {
     PdfCollector tail;
     ASSERT_EQ(PdfFileSplit(source->path.c_str(), nullptr, 160, -1, &tail, PdfCollector::Write), 0);
     EXPECT_EQ(PdfinfoField(StoreResult(tail, "tail.pdf"), "Pages"), "9");
+}
+
+// A one-page form: a text field that is its own widget.
+std::vector<unsigned char> FormPdf() {
+    OnePage page;
+    page.pageEntries = "/Annots [5 0 R]";
+    page.catalogEntries = "/AcroForm << /Fields [5 0 R] /DA (/Helv 0 Tf 0 g) >>";
+    page.extraObjects = {
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Kestrel) /Rect [72 700 272 720] "
+        "/P 3 0 R >>"};
+    return OnePagePdf(page);
+}
+
+TEST(MergeSplitTest, WholeFilesBringTheirFormFields) {
+    std::string path = ScratchPath("form.pdf");
+    WriteFileBytes(path, FormPdf());
+    const char* twice[] = {path.c_str(), path.c_str()};
+    PdfCollector merged;
+    ASSERT_EQ(PdfFilesMerge(twice, nullptr, 2, &merged, PdfCollector::Write), 0);
+    std::string stored = StoreResult(merged, "form-merged.pdf");
+    EXPECT_EQ(QpdfCheck(stored), 0);
+    int kinds = 0;
+    ASSERT_EQ(GetPdfContentType(merged.bytes.data(), static_cast<int>(merged.bytes.size()), &kinds, nullptr),
+              0);
+    EXPECT_TRUE(kinds & KPDFR_KIND_FORM_FIELDS);
+    // Both fields, each the widget on its own page.
+    std::string fields = RunCommand("mutool show " + Quote(stored) + " Root/AcroForm/Fields").output;
+    std::string firstWidget = RunCommand("mutool show " + Quote(stored) + " Root/Pages/Kids/1/Annots").output;
+    std::string secondWidget =
+        RunCommand("mutool show " + Quote(stored) + " Root/Pages/Kids/2/Annots").output;
+    EXPECT_EQ(fields, "[ " + firstWidget.substr(2, firstWidget.size() - 5) + " " +
+                          secondWidget.substr(2, secondWidget.size() - 5) + " ]\n");
 }
 
 TEST(MergeSplitTest, RefusesBadRequests) {

@@ -21,6 +21,32 @@ void AdoptDocumentDetails(fz_context* ctx, pdf_document* destination, pdf_graft_
     }
 }
 
+pdf_obj* FormOf(fz_context* ctx, pdf_document* doc) {
+    return pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root)), PDF_NAME(AcroForm));
+}
+
+// The form fields of a document whose pages all came along: the first such document's form is
+// taken whole (with its default resources and appearance), later ones add their fields. When only
+// some pages come along the form is left behind, as its fields would name widgets of pages that
+// are not there.
+void AdoptFormFields(fz_context* ctx, pdf_document* destination, pdf_graft_map* map, pdf_document* source) {
+    pdf_obj* fields = pdf_dict_get(ctx, FormOf(ctx, source), PDF_NAME(Fields));
+    if (pdf_array_len(ctx, fields) == 0) {
+        return;
+    }
+    pdf_obj* form = FormOf(ctx, destination);
+    if (form == nullptr) {
+        pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, destination), PDF_NAME(Root));
+        pdf_dict_put_drop(ctx, root, PDF_NAME(AcroForm),
+                          pdf_graft_mapped_object(ctx, map, FormOf(ctx, source)));
+        return;
+    }
+    pdf_obj* known = pdf_dict_get(ctx, form, PDF_NAME(Fields));
+    for (int i = 0; i < pdf_array_len(ctx, fields); ++i) {
+        pdf_array_push_drop(ctx, known, pdf_graft_mapped_object(ctx, map, pdf_array_get(ctx, fields, i)));
+    }
+}
+
 pdf_write_options WriteOptions(const SaveOptions& options) {
     pdf_write_options write = pdf_default_write_options;
     write.do_garbage = 1;
@@ -66,6 +92,9 @@ int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& sou
             pdf_graft_mapped_page(ctx, map, -1, source.pdf(), page);
         }
         AttachAnnotations(ctx, map, source.pdf(), destination, pages);
+        if (first == 0 && last == source.pageCount() - 1) {
+            AdoptFormFields(ctx, destination, map, source.pdf());
+        }
     }
     fz_always(ctx) {
         pdf_drop_graft_map(ctx, map);
