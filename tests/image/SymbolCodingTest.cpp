@@ -53,23 +53,32 @@ TEST(SymbolCoding, ComponentsAreEightConnected) {
 }
 
 TEST(SymbolCoding, RepeatedGlyphsBecomeSymbolsAndTheRestStays) {
-    const BilevelImage page = bitmapOf({
-        "#.#....#.#....##......",
-        "###....###....##......",
-        "#.#....#.#............",
-        "..................####",
-    });
-    const kimg::SymbolPage split = kimg::splitIntoSymbols(page);
+    // Two copies of a 7 x 7 glyph, a 2 x 2 speck twice (too small to be worth a symbol), and a rule.
+    const std::vector<std::string> glyph = {"#.....#", "#.....#", "#.....#", "#######",
+                                            "#.....#", "#.....#", "#.....#"};
+    std::vector<std::string> rows(9, std::string(40, '.'));
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x) {
+            rows[size_t(y)][size_t(x)] = glyph[size_t(y)][size_t(x)];
+            rows[size_t(y)][size_t(10 + x)] = glyph[size_t(y)][size_t(x)];
+        }
+    for (int x : {20, 21, 25, 26})
+        rows[0][size_t(x)] = rows[1][size_t(x)] = '#';
+    for (int x = 30; x < 40; ++x)
+        rows[8][size_t(x)] = '#';
+    const kimg::SymbolPage split = kimg::splitIntoSymbols(bitmapOf(rows));
     ASSERT_EQ(split.symbols.size(), 1u);
-    EXPECT_EQ(split.placements.size(), 2u);
-    // The residual keeps the square and the rule, and nothing of the repeated glyph.
-    const BilevelImage expected = bitmapOf({
-        "..............##......",
-        "..............##......",
-        "......................",
-        "..................####",
-    });
-    EXPECT_EQ(split.residual.bits(), expected.bits());
+    EXPECT_EQ(split.symbols[0].bits(), bitmapOf(glyph).bits());
+    ASSERT_EQ(split.placements.size(), 2u);
+    EXPECT_EQ(split.placements[0].x, 0);
+    EXPECT_EQ(split.placements[1].x, 10);
+    // The residual keeps the specks and the rule, and nothing of the repeated glyph.
+    std::vector<std::string> rest(9, std::string(40, '.'));
+    for (int x : {20, 21, 25, 26})
+        rest[0][size_t(x)] = rest[1][size_t(x)] = '#';
+    for (int x = 30; x < 40; ++x)
+        rest[8][size_t(x)] = '#';
+    EXPECT_EQ(split.residual.bits(), bitmapOf(rest).bits());
 }
 
 } // namespace
