@@ -36,8 +36,9 @@ SymbolPage splitIntoSymbols(const BilevelImage& page) {
     SymbolPage split{{}, {}, page};
     const size_t pixels = size_t(page.width()) * size_t(page.height());
     std::vector<ComponentBox> boxes;
-    if (!findComponents(page, pixels / kPixelsPerRun + 1, boxes) ||
-        boxes.size() > pixels / kPixelsPerComponent + 1)
+    // Small bitmaps are cheap to analyse whatever they hold.
+    const size_t maxRuns = pixels / kPixelsPerRun + 4096, maxComponents = pixels / kPixelsPerComponent + 256;
+    if (!findComponents(page, maxRuns, boxes) || boxes.size() > maxComponents)
         return split;
     std::unordered_map<std::string, size_t> indexOf;
     std::vector<Candidate> candidates;
