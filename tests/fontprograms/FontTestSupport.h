@@ -19,6 +19,7 @@ inline const char* const kTexGyreTermes =
     "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf";
 inline const char* const kNimbusRomanT1 = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1";
 inline const char* const kNimbusSansPfb = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
+inline const char* const kUrwType1Folder = "/usr/share/fonts/type1/urw-base35";
 inline const char* const kUrwBookmanT1 = "/usr/share/fonts/type1/urw-base35/URWBookman-Light.t1";
 } // namespace paths
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace kestrel::fontprograms;
 using namespace fonttest;
@@ -18,11 +19,11 @@ namespace {
 constexpr int kGreyTolerance = 8;
 constexpr double kMaxDifferingShare = 0.005;
 
-void ExpectSameRenderingByName(const RasterFace& type1, const Type1CffFont& cff) {
+void ExpectSameRenderingByName(const RasterFace& type1, const Type1CffFont& cff, size_t step = 1) {
     RasterFace written(cff.program);
     ASSERT_TRUE(written.Ok());
     EXPECT_EQ(written.FormatName(), "CFF");
-    for (size_t gid = 0; gid < cff.glyphNames.size(); ++gid) {
+    for (size_t gid = 0; gid < cff.glyphNames.size(); gid += step) {
         const std::string& name = cff.glyphNames[gid];
         ASSERT_EQ(written.NameOfGlyph(static_cast<unsigned>(gid)), name);
         if (name == ".notdef") {
@@ -85,6 +86,23 @@ INSTANTIATE_TEST_SUITE_P(UrwBase35, Type1ConversionTest,
                                          Type1Case{"NimbusSansPfb", paths::kNimbusSansPfb},
                                          Type1Case{"UrwBookmanT1", paths::kUrwBookmanT1}),
                          [](const testing::TestParamInfo<Type1Case>& param) { return param.param.label; });
+
+// Every Type 1 font of the package converts, symbol and dingbat fonts with their own encodings included.
+TEST(Type1Conversion, ConvertsEveryUrwFont) {
+    size_t converted = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(paths::kUrwType1Folder)) {
+        if (entry.path().extension() != ".t1") {
+            continue;
+        }
+        std::vector<uint8_t> file = ReadFile(entry.path().string());
+        RasterFace type1(file);
+        Type1CffFont cff;
+        ASSERT_EQ(ConvertType1ToCff(Span(file), {}, cff), FontProgramStatus::Ok) << entry.path();
+        ExpectSameRenderingByName(type1, cff, 7);
+        ++converted;
+    }
+    EXPECT_EQ(converted, 35u);
+}
 
 // The hex form (PFA) of a PFB, made here: clear text, the binary part in hex lines, the trailer.
 std::vector<uint8_t> PfbToPfa(const std::vector<uint8_t>& pfb) {

@@ -10,7 +10,9 @@ namespace kestrel::fontprograms {
 namespace {
 
 constexpr Fixed kOne = 65536;
-constexpr uint8_t kHstem = 1, kVstem = 3, kRlineto = 5, kRrcurveto = 8, kEndchar = 14, kRmoveto = 21;
+constexpr uint8_t kHstem = 1, kVstem = 3, kVmoveto = 4, kRlineto = 5, kRrcurveto = 8, kEndchar = 14;
+constexpr uint8_t kRmoveto = 21, kHmoveto = 22;
+constexpr size_t kMaxArguments = 48;
 constexpr uint8_t kFixedNumber = 255;
 constexpr size_t kMaxStems = 96;
 
@@ -41,30 +43,44 @@ void Type2CharstringBuilder::Number(std::vector<uint8_t>& out, Fixed value) cons
     }
 }
 
+// Consecutive rlineto or rrcurveto segments share one operator while the argument stack has room.
+void Type2CharstringBuilder::Emit(uint8_t op, std::initializer_list<Fixed> arguments) {
+    const bool chains = (op == kRlineto || op == kRrcurveto) && op == lastOp_ &&
+                        lastArgumentCount_ + arguments.size() <= kMaxArguments;
+    if (chains) {
+        path_.pop_back();
+        lastArgumentCount_ += arguments.size();
+    } else {
+        lastArgumentCount_ = arguments.size();
+    }
+    for (Fixed argument : arguments) {
+        Number(path_, argument);
+    }
+    path_.push_back(op);
+    lastOp_ = op;
+}
+
 void Type2CharstringBuilder::MoveTo(Fixed x, Fixed y) {
-    Number(path_, x - x_);
-    Number(path_, y - y_);
-    path_.push_back(kRmoveto);
+    // hmoveto and vmoveto take the width as well as rmoveto does (two operands instead of one).
+    if (y == y_) {
+        Emit(kHmoveto, {x - x_});
+    } else if (x == x_) {
+        Emit(kVmoveto, {y - y_});
+    } else {
+        Emit(kRmoveto, {x - x_, y - y_});
+    }
     x_ = x;
     y_ = y;
 }
 
 void Type2CharstringBuilder::LineTo(Fixed x, Fixed y) {
-    Number(path_, x - x_);
-    Number(path_, y - y_);
-    path_.push_back(kRlineto);
+    Emit(kRlineto, {x - x_, y - y_});
     x_ = x;
     y_ = y;
 }
 
 void Type2CharstringBuilder::CurveTo(Fixed x1, Fixed y1, Fixed x2, Fixed y2, Fixed x3, Fixed y3) {
-    Number(path_, x1 - x_);
-    Number(path_, y1 - y_);
-    Number(path_, x2 - x1);
-    Number(path_, y2 - y1);
-    Number(path_, x3 - x2);
-    Number(path_, y3 - y2);
-    path_.push_back(kRrcurveto);
+    Emit(kRrcurveto, {x1 - x_, y1 - y_, x2 - x1, y2 - y1, x3 - x2, y3 - y2});
     x_ = x3;
     y_ = y3;
 }

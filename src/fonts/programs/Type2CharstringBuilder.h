@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace kestrel::fontprograms {
@@ -10,8 +12,8 @@ using Fixed = int64_t;
 
 Fixed ToFixed(double value);
 
-// Writes a Type 2 charstring from absolute points: hints first, then rmoveto / rlineto / rrcurveto, then
-// endchar (optionally as an accented character).
+// Writes a Type 2 charstring from absolute points: hints first, then moves, lines and curves, then endchar
+// (optionally as an accented character).
 class Type2CharstringBuilder {
 public:
     void SetWidth(Fixed width) { width_ = width; }
@@ -33,6 +35,7 @@ private:
     };
 
     void Number(std::vector<uint8_t>& out, Fixed value) const;
+    void Emit(uint8_t op, std::initializer_list<Fixed> arguments);
     void Stems(std::vector<uint8_t>& out, std::vector<Stem> stems, uint8_t op, bool& widthWritten) const;
     std::vector<uint8_t> Start(bool& widthWritten) const;
 
@@ -42,6 +45,8 @@ private:
     std::vector<uint8_t> path_;
     Fixed x_ = 0;
     Fixed y_ = 0;
+    uint8_t lastOp_ = 0;
+    size_t lastArgumentCount_ = 0;
 };
 
 } // namespace kestrel::fontprograms
