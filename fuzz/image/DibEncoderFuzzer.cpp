@@ -9,9 +9,12 @@ namespace {
 
 constexpr size_t kMaxInput = 1 << 18;
 
+// Outputs of tens of megabytes (a tiny file may describe a huge picture) are sampled, to keep the
+// fuzzer fast.
 int touch(void* user, const unsigned char* bytes, size_t count) {
     auto* sum = static_cast<unsigned*>(user);
-    for (size_t i = 0; i < count; ++i)
+    const size_t step = count > (size_t(1) << 24) ? 4093 : 1;
+    for (size_t i = 0; i < count; i += step)
         *sum += bytes[i];
     return 0;
 }

@@ -12,10 +12,13 @@ namespace {
 
 constexpr size_t kMaxInput = 1 << 20;
 
-// Reads every byte handed out, so that the sanitizers see uninitialised or out-of-bounds data.
+// Reads the bytes handed out, so that the sanitizers see uninitialised or out-of-bounds data.
+// Outputs of tens of megabytes (a tiny file may describe a huge picture) are sampled, to keep the
+// fuzzer fast.
 int touch(void* user, const unsigned char* bytes, size_t count) {
     auto* sum = static_cast<unsigned*>(user);
-    for (size_t i = 0; i < count; ++i)
+    const size_t step = count > (size_t(1) << 24) ? 4093 : 1;
+    for (size_t i = 0; i < count; i += step)
         *sum += bytes[i];
     return 0;
 }

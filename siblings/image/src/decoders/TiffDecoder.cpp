@@ -4,6 +4,7 @@
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kimg {
@@ -101,18 +102,33 @@ void compositeOnWhite(const uint32_t* rgba, int width, uint8_t* bgr) {
     }
 }
 
+struct RgbaImageEnd {
+    TIFFRGBAImage* image;
+    ~RgbaImageEnd() { TIFFRGBAImageEnd(image); }
+};
+
+// Every other layout through libtiff's RGBA reader, a band of rows at a time so that the 32-bit
+// raster stays small. libtiff reports a damaged strip as an error, not a warning: the page is then
+// refused rather than delivered with a blank band.
 Bitmap readRgba(TIFF* tiff, const PageLayout& layout) {
+    constexpr uint32_t kBandRows = 64;
     const int width = int(layout.width), height = int(layout.height);
-    std::vector<uint32_t> rgba(size_t(width) * size_t(height));
     char message[1024] = {};
-    require(TIFFRGBAImageOK(tiff, message) == 1, Status::unsupported);
-    // A damaged strip is reported as an error after the readable part is in the buffer; keep what came.
-    const int complete =
-        TIFFReadRGBAImageOriented(tiff, layout.width, layout.height, rgba.data(), ORIENTATION_TOPLEFT, 0);
-    (void)complete;
+    TIFFRGBAImage image;
+    require(TIFFRGBAImageOK(tiff, message) == 1 && TIFFRGBAImageBegin(&image, tiff, 1, message) == 1,
+            Status::unsupported);
+    const RgbaImageEnd end{&image};
+    image.req_orientation = ORIENTATION_TOPLEFT;
     Bitmap bitmap = Bitmap::rgb(width, height);
-    for (int y = 0; y < height; ++y)
-        compositeOnWhite(rgba.data() + size_t(y) * size_t(width), width, bitmap.row(y));
+    std::vector<uint32_t> band(size_t(width) * kBandRows);
+    for (uint32_t top = 0; top < layout.height; top += kBandRows) {
+        const uint32_t rows = std::min(kBandRows, layout.height - top);
+        image.row_offset = int(top);
+        image.col_offset = 0;
+        require(TIFFRGBAImageGet(&image, band.data(), layout.width, rows) == 1, Status::corrupt);
+        for (uint32_t r = 0; r < rows; ++r)
+            compositeOnWhite(band.data() + size_t(r) * size_t(width), width, bitmap.row(int(top + r)));
+    }
     return bitmap;
 }
 
