@@ -2,7 +2,8 @@
 """Writes the tiny seed fonts of the font program fuzz harnesses into fuzz/seeds/.
 
 TrueType and OpenType-CFF seeds are built with fontTools; the Type 1 seeds are written here byte by byte
-(eexec and charstring encryption included) so that they exercise flex, hint replacement, seac and div.
+(eexec and charstring encryption included) so that they exercise flex, hint replacement, seac and div,
+with lenIV 4, 0 (binary eexec part, as in .t1 files) and -1 (charstrings not encrypted).
 fontprograms_cff/seed-cid.cff is not made here: it is the CID-keyed subset that the library's own CFF subset
 writer makes of seed.cff (glyphs 1 and 2), kept so the fuzzer starts from a CID-keyed font.
 """
@@ -40,6 +41,12 @@ def draw_bar(pen):
     pen.closePath()
 
 
+def fixed_dates(fb):
+    # Fixed dates keep the seeds byte-identical from one run of this script to the next.
+    fb.font["head"].created = fb.font["head"].modified = 0x7C259DC0
+    fb.font.recalcTimestamp = False
+
+
 def truetype_seed():
     fb = FontBuilder(1000, isTTF=True)
     order = [".notdef", "A", "acute", "Aacute"]
@@ -66,6 +73,7 @@ def truetype_seed():
     fb.setupOS2()
     fb.setupPost()
     fb.font["OS/2"].fsType = 4
+    fixed_dates(fb)
     path = os.path.join(SEEDS, "tmp-seed.ttf")
     fb.save(path)
     with open(path, "rb") as data:
@@ -90,6 +98,7 @@ def cff_seed():
     fb.setupNameTable({"familyName": "SeedCff", "styleName": "Regular"})
     fb.setupOS2()
     fb.setupPost()
+    fixed_dates(fb)
     path = os.path.join(SEEDS, "tmp-seed.otf")
     fb.save(path)
     with open(path, "rb") as data:
@@ -127,6 +136,10 @@ def charstring(text):
     return out
 
 
+def encrypt_charstring(plain, len_iv):
+    return plain if len_iv < 0 else encrypt(plain, 4330, len_iv)
+
+
 def encrypt(plain, key, lead=4):
     r = key
     out = bytearray()
@@ -151,7 +164,7 @@ GLYPHS = [
 ]
 
 
-def type1_seed():
+def type1_seed(len_iv, file_name, binary):
     clear = (b"%!PS-AdobeFont-1.0: KestrelSeed 001.000\n11 dict begin\n/FontInfo 4 dict dup begin\n"
              b"/version (001.000) readonly def\n/FullName (Kestrel Seed) readonly def\n"
              b"/FamilyName (Kestrel Seed) readonly def\n/ItalicAngle 0 def\nend readonly def\n"
@@ -163,29 +176,34 @@ def type1_seed():
     private = (b"dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
                b"/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n"
                b"/BlueValues [-15 0 700 715] def\n/BlueScale 0.039625 def\n/StdHW [50] def\n/StdVW [80] def\n"
-               b"/lenIV 4 def\n/password 5839 def\n/MinFeature {16 16} def\n")
+               b"/lenIV %d def\n/password 5839 def\n/MinFeature {16 16} def\n" % len_iv)
     private += b"/Subrs %d array\n" % len(SUBRS)
     for index, text in enumerate(SUBRS):
-        data = encrypt(charstring(text), 4330)
+        data = encrypt_charstring(charstring(text), len_iv)
         private += b"dup %d %d RD " % (index, len(data)) + data + b" NP\n"
     private += b"ND\n2 index /CharStrings %d dict dup begin\n" % len(GLYPHS)
     for name, text in GLYPHS:
-        data = encrypt(charstring(text), 4330)
+        data = encrypt_charstring(charstring(text), len_iv)
         private += b"/%s %d RD " % (name.encode(), len(data)) + data + b" ND\n"
     private += b"end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
     private += b"mount currentfile closefile\n"
     cipher = encrypt(private, 55665)
     trailer = (b"0" * 64 + b"\n") * 8 + b"cleartomark\n"
     hexed = b"\n".join(cipher[i:i + 32].hex().encode() for i in range(0, len(cipher), 32))
-    write("seed.pfa", "fontprograms_type1", clear + hexed + b"\n" + trailer)
+    if binary:
+        write(file_name + ".t1", "fontprograms_type1", clear + cipher + b"\n" + trailer)
+        return
+    write(file_name + ".pfa", "fontprograms_type1", clear + hexed + b"\n" + trailer)
     pfb = b""
     for kind, data in ((1, clear), (2, cipher), (1, trailer)):
         pfb += bytes([0x80, kind]) + struct.pack("<I", len(data)) + data
-    write("seed.pfb", "fontprograms_type1", pfb + b"\x80\x03")
+    write(file_name + ".pfb", "fontprograms_type1", pfb + b"\x80\x03")
 
 
 if __name__ == "__main__":
     truetype_seed()
     cff_seed()
-    type1_seed()
+    type1_seed(4, "seed", False)
+    type1_seed(-1, "seed-plain-charstrings", False)
+    type1_seed(0, "seed-leniv0", True)
     sys.exit(0)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <cstdio>
 
@@ -52,6 +54,11 @@ struct NameKeyedCase {
     // Subroutines are kept whole when any kept glyph calls them, so heavily shared ones weigh in.
     size_t minimumShrinkFactor;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const NameKeyedCase& param, std::ostream* out) {
+    *out << param.label;
+}
 
 class NameKeyedSubsetTest : public testing::TestWithParam<NameKeyedCase> {};
 
@@ -137,6 +144,11 @@ struct CjkCase {
     const char* label;
     unsigned faceIndex;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CjkCase& param, std::ostream* out) {
+    *out << param.label;
+}
 
 class CjkSubsetTest : public testing::TestWithParam<CjkCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <random>
 
@@ -48,6 +50,11 @@ struct DamageCase {
     const char* path;
     Writer writer;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DamageCase& param, std::ostream* out) {
+    *out << param.label;
+}
 
 class DamagedFontTest : public testing::TestWithParam<DamageCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace kestrel::fontprograms;
 using namespace fonttest;
 
@@ -25,6 +27,10 @@ struct PermissionCase {
     uint16_t fsType;
     bool mayEmbed;
 };
+
+void PrintTo(const PermissionCase& param, std::ostream* out) {
+    *out << "fsType " << param.fsType;
+}
 
 class EmbeddingPermissionTest : public testing::TestWithParam<PermissionCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 
 using namespace kestrel::fontprograms;
@@ -16,6 +18,11 @@ struct TrueTypeCase {
     const char* path;
     const char* text; // characters whose glyphs are kept
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const TrueTypeCase& param, std::ostream* out) {
+    *out << param.text;
+}
 
 std::vector<uint16_t> GlyphsOfText(const RasterFace& face, const std::u32string& text) {
     std::vector<uint16_t> glyphs;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -46,6 +48,11 @@ struct Type1Case {
     const char* label;
     const char* path;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Type1Case& param, std::ostream* out) {
+    *out << param.label;
+}
 
 class Type1ConversionTest : public testing::TestWithParam<Type1Case> {};
 
@@ -131,12 +138,16 @@ std::vector<uint8_t> PfbToPfa(const std::vector<uint8_t>& pfb) {
     return pfa;
 }
 
-// The fuzz seed is a small hand-written Type 1 font whose glyphs use flex, hint replacement, div and seac.
+// The fuzz seeds are small hand-written Type 1 fonts whose glyphs use flex, hint replacement, div and
+// seac, in PFA, PFB and binary form, with encrypted and plain charstrings.
 TEST(Type1Conversion, HandlesFlexHintReplacementDivAndSeac) {
-    for (const char* name : {"seed.pfa", "seed.pfb"}) {
-        std::vector<uint8_t> file =
-            ReadFile(std::string(FONTPROGRAMS_SEED_DIR "/fontprograms_type1/") + name);
+    size_t seeds = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(FONTPROGRAMS_SEED_DIR "/fontprograms_type1")) {
+        const std::string name = entry.path().filename().string();
+        std::vector<uint8_t> file = ReadFile(entry.path().string());
         ASSERT_FALSE(file.empty()) << name;
+        ++seeds;
         RasterFace type1(file);
         ASSERT_EQ(type1.FormatName(), "Type 1");
         Type1CffFont cff;
@@ -150,6 +161,7 @@ TEST(Type1Conversion, HandlesFlexHintReplacementDivAndSeac) {
         EXPECT_EQ(written.NameOfGlyph(written.GlyphOfChar(193)), "Aacute");
         EXPECT_EQ(written.NameOfGlyph(written.GlyphOfChar(97)), "a");
     }
+    EXPECT_EQ(seeds, 5u);
 }
 
 TEST(Type1Conversion, ReadsHexPfaLikeBinaryPfb) {
