@@ -162,6 +162,27 @@ TEST(BadInputTest, BadRenderArgumentsGiveInvalidArgument) {
     EXPECT_EQ(ReadPDFStreamInfoAsJson(fixture->bytes.data(), SizeOf(*fixture), nullptr, nullptr, nullptr), 4);
 }
 
+// A page tree that claims two billion pages holds one: calls see the page that is there.
+TEST(BadInputTest, LyingPageCountsAreNarrowedToThePagesFound) {
+    for (const char* kids : {"[3 0 R]", "[3 0 R 3 0 R 99 0 R]"}) {
+        MiniPdf pdf;
+        pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Add(std::string("<< /Type /Pages /Kids ") + kids + " /Count 2000000000 >>");
+        pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+        std::vector<unsigned char> bytes = pdf.Bytes();
+        int size = static_cast<int>(bytes.size());
+        int pageCount = 0;
+        ASSERT_EQ(GetPdfFileStreamPageCount(bytes.data(), size, &pageCount, nullptr), 0);
+        EXPECT_GE(pageCount, 1);
+        EXPECT_LE(pageCount, 3);
+        ExpectAll(CodesFor(bytes.data(), size, nullptr), 0, kids);
+        std::string path = ScratchPath("lying.pdf");
+        WriteFileBytes(path, bytes);
+        PdfCollector split;
+        EXPECT_EQ(PdfFileSplit(path.c_str(), nullptr, 0, -1, &split, PdfCollector::Write), 0);
+    }
+}
+
 TEST(BadInputTest, OversizedPagesAreRefusedNotAllocated) {
     OnePage huge;
     huge.pageEntries = "/MediaBox [0 0 14400 14400]";

@@ -72,11 +72,10 @@ void AttachToPage(fz_context* ctx, pdf_document* destination, int pageIndex, con
 
 // A table of our own rather than MuPDF's page tree cache, which leaked when annotations changed
 // while it was loaded.
-void DetachAnnotationsFromPages(fz_context* ctx, pdf_document* source) {
+void DetachAnnotationsFromPages(fz_context* ctx, pdf_document* source, int pageCount) {
     ObjectPositions pages;
     fz_var(pages);
     fz_try(ctx) {
-        int pageCount = pdf_count_pages(ctx, source);
         pages.entries = fz_malloc_array(ctx, pageCount, ObjectPosition);
         for (; pages.count < pageCount; ++pages.count) {
             pages.entries[pages.count] = {pdf_to_num(ctx, pdf_lookup_page_obj(ctx, source, pages.count)),

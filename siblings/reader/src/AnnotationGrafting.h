@@ -18,7 +18,8 @@ struct GraftedPages {
 };
 
 // Raise MuPDF errors; call inside fz_try.
-void DetachAnnotationsFromPages(fz_context* ctx, pdf_document* source);
+// pageCount is the source's trusted page count (see OpenedPdf).
+void DetachAnnotationsFromPages(fz_context* ctx, pdf_document* source, int pageCount);
 void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, pdf_document* source, pdf_document* destination,
                        const GraftedPages& pages);
 

@@ -24,6 +24,7 @@ public:
 
     pdf_document* pdf() const { return doc_; }
     fz_document* document() const { return &doc_->super; }
+    // The pages that can be found, which a damaged /Count may overstate.
     int pageCount() const { return pageCount_; }
     bool encrypted() const { return encrypted_; }
 

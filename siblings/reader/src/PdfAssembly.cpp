@@ -87,7 +87,7 @@ int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& sou
             destination->version = std::max(destination->version, source.pdf()->version);
         }
         GraftedPages pages{first, last, pdf_count_pages(ctx, destination)};
-        DetachAnnotationsFromPages(ctx, source.pdf());
+        DetachAnnotationsFromPages(ctx, source.pdf(), source.pageCount());
         for (int page = first; page <= last; ++page) {
             pdf_graft_mapped_page(ctx, map, -1, source.pdf(), page);
         }
