@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
+#include <string>
 
 using namespace kestrel::fontprograms;
 using namespace fonttest;
@@ -48,6 +50,17 @@ INSTANTIATE_TEST_SUITE_P(FsTypes, EmbeddingPermissionTest,
                                          PermissionCase{0x0004, true}, PermissionCase{0x0008, true},
                                          PermissionCase{0x0100, true}, PermissionCase{0x0200, false},
                                          PermissionCase{0x0202, false}, PermissionCase{0x0204, true}));
+
+TEST(FontProgramStatus, EveryStatusHasItsOwnDescription) {
+    std::set<std::string> descriptions;
+    for (FontProgramStatus status :
+         {FontProgramStatus::Ok, FontProgramStatus::Truncated, FontProgramStatus::Malformed,
+          FontProgramStatus::WrongFormat, FontProgramStatus::InvalidRequest,
+          FontProgramStatus::ResourceExceeded}) {
+        descriptions.insert(DescribeStatus(status));
+    }
+    EXPECT_EQ(descriptions.size(), 6u);
+}
 
 TEST(FontProgramQueries, FontsWithoutOs2MayBeEmbedded) {
     std::vector<uint8_t> type1 = ReadFile(paths::kNimbusRomanT1);

@@ -18,10 +18,6 @@ uint16_t BigEndianReader::U16() {
     return static_cast<uint16_t>(UN(2));
 }
 
-uint32_t BigEndianReader::U24() {
-    return UN(3);
-}
-
 uint32_t BigEndianReader::U32() {
     return UN(4);
 }

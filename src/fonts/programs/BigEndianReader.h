@@ -13,7 +13,6 @@ public:
     uint8_t U8();
     uint16_t U16();
     int16_t S16() { return static_cast<int16_t>(U16()); }
-    uint32_t U24();
     uint32_t U32();
     // An unsigned value of 1 to 4 bytes (CFF offsets).
     uint32_t UN(unsigned byteCount);

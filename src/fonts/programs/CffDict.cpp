@@ -209,8 +209,4 @@ std::vector<uint8_t> EncodeCffDict(const std::vector<CffDictEntry>& entries) {
     return out;
 }
 
-void WriteCffDict(BigEndianWriter& out, const std::vector<CffDictEntry>& entries) {
-    out.Append(EncodeCffDict(entries));
-}
-
 } // namespace kestrel::fontprograms

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BigEndianWriter.h"
 #include "FontProgramStatus.h"
 
 #include <vector>
@@ -43,7 +42,6 @@ CffDictEntry MakeCffDictEntry(uint16_t op, const std::vector<double>& operands);
 // Offsets and sizes are written as five-byte integers so that a layout pass need not iterate.
 CffDictEntry MakeCffOffsetEntry(uint16_t op, const std::vector<int32_t>& operands);
 
-void WriteCffDict(BigEndianWriter& out, const std::vector<CffDictEntry>& entries);
 std::vector<uint8_t> EncodeCffDict(const std::vector<CffDictEntry>& entries);
 
 // Number encodings shared with Type 2 charstrings.

@@ -27,10 +27,7 @@ public:
     // The number of faces in the file: the collection count, 1 for a plain sfnt, 0 for anything else.
     static unsigned CountFaces(ByteSpan file);
 
-    bool HasGlyfOutlines() const { return Find(SfntTag("glyf")) != nullptr; }
-    bool HasCffOutlines() const { return Find(SfntTag("CFF ")) != nullptr; }
     const SfntTable* Find(uint32_t tag) const;
-    const std::vector<SfntTable>& Tables() const { return tables_; }
 
 private:
     std::vector<SfntTable> tables_;
