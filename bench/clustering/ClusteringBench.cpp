@@ -3,13 +3,16 @@
 //   clustering_bench MODULE PAGE.ppm OUTDIR [sensitivity] [compressLevel] [repeats]
 //
 // The page (binary PPM, as pdftoppm writes it) is first made scan-like: tinted paper, grain and a
-// slight blur. OUTDIR receives scan.ppm (that scan), background.ppm, mask_N.pbm and layers.txt.
+// slight blur. OUTDIR receives scan.ppm (that scan), background.ppm, mask_N.pbm, layers.txt and
+// layered.ppm: the layers drawn over each other as the writer's page shows them, with the PSNR of
+// that page against the scan printed.
 #include "colourclustering.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -99,7 +102,60 @@ struct Writer {
     bool save = false;
     int masks = 0;
     std::ofstream summary;
+    Picture layered; // the scan's size; background scaled up, masks painted over it
 };
+
+// Bilinear enlargement of the background over the whole page, as a viewer draws it.
+void DrawBackground(const ClusterImage& image, Picture& page) {
+    const float sx = static_cast<float>(image.width) / page.width;
+    const float sy = static_cast<float>(image.height) / page.height;
+    for (int y = 0; y < page.height; ++y) {
+        const float v = std::clamp((y + 0.5f) * sy - 0.5f, 0.0f, static_cast<float>(image.height - 1));
+        const int y0 = static_cast<int>(v), y1 = std::min(y0 + 1, image.height - 1);
+        for (int x = 0; x < page.width; ++x) {
+            const float u = std::clamp((x + 0.5f) * sx - 0.5f, 0.0f, static_cast<float>(image.width - 1));
+            const int x0 = static_cast<int>(u), x1 = std::min(x0 + 1, image.width - 1);
+            for (int k = 0; k < 3; ++k) {
+                auto at = [&](int px, int py) {
+                    return image.data[static_cast<size_t>(py) * image.stride + px * 3 + 2 - k];
+                };
+                const float top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * (u - x0);
+                const float bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * (u - x0);
+                page.rgb[(static_cast<size_t>(y) * page.width + x) * 3 + k] =
+                    static_cast<uint8_t>(top + (bottom - top) * (v - y0) + 0.5f);
+            }
+        }
+    }
+}
+
+void DrawMask(const ClusterImage& image, int x, int y, int r, int g, int b, Picture& page) {
+    for (int row = 0; row < image.height; ++row) {
+        for (int column = 0; column < image.width; ++column) {
+            if (image.data[static_cast<size_t>(row) * image.stride + column] & 1) {
+                uint8_t* p = &page.rgb[(static_cast<size_t>(y + row) * page.width + x + column) * 3];
+                p[0] = static_cast<uint8_t>(r);
+                p[1] = static_cast<uint8_t>(g);
+                p[2] = static_cast<uint8_t>(b);
+            }
+        }
+    }
+}
+
+void WritePpm(const std::string& path, const Picture& picture) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << picture.width << ' ' << picture.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(picture.rgb.data()),
+              static_cast<std::streamsize>(picture.rgb.size()));
+}
+
+double Psnr(const Picture& a, const Picture& b) {
+    double squares = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) {
+        const double d = static_cast<double>(a.rgb[i]) - b.rgb[i];
+        squares += d * d;
+    }
+    return 10.0 * std::log10(255.0 * 255.0 / std::max(1e-9, squares / static_cast<double>(a.rgb.size())));
+}
 
 void WriteLayer(void* userData, int32_t x, int32_t y, int32_t r, int32_t g, int32_t b,
                 const ClusterImage* image, int32_t isBackground, int32_t, int32_t index) {
@@ -110,6 +166,7 @@ void WriteLayer(void* userData, int32_t x, int32_t y, int32_t r, int32_t g, int3
     writer->summary << (isBackground ? "background" : "mask") << ' ' << index << ' ' << x << ' ' << y << ' '
                     << image->width << ' ' << image->height << ' ' << r << ' ' << g << ' ' << b << '\n';
     if (isBackground) {
+        DrawBackground(*image, writer->layered);
         std::ofstream out(writer->folder + "/background.ppm", std::ios::binary);
         out << "P6\n" << image->width << ' ' << image->height << "\n255\n";
         for (int row = 0; row < image->height; ++row) {
@@ -122,6 +179,7 @@ void WriteLayer(void* userData, int32_t x, int32_t y, int32_t r, int32_t g, int3
         }
         return;
     }
+    DrawMask(*image, x, y, r, g, b, writer->layered);
     std::ofstream out(writer->folder + "/mask_" + std::to_string(++writer->masks) + ".pbm", std::ios::binary);
     out << "P4\n" << image->width << ' ' << image->height << '\n';
     std::vector<char> packed(static_cast<size_t>(image->width + 7) / 8);
@@ -156,15 +214,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     MakeScanLike(page);
-    {
-        std::ofstream scan(std::string(argv[3]) + "/scan.ppm", std::ios::binary);
-        scan << "P6\n" << page.width << ' ' << page.height << "\n255\n";
-        scan.write(reinterpret_cast<const char*>(page.rgb.data()),
-                   static_cast<std::streamsize>(page.rgb.size()));
-    }
+    WritePpm(std::string(argv[3]) + "/scan.ppm", page);
     const std::vector<uint8_t> dib = ToDib(page);
     Writer writer;
     writer.folder = argv[3];
+    writer.layered = page;
     double best = 1e9;
     for (int i = 0; i < repeats; ++i) {
         writer.save = i == repeats - 1;
@@ -182,8 +236,9 @@ int main(int argc, char** argv) {
         }
         best = std::min(best, seconds);
     }
-    std::printf("%d x %d pixels: %.3f s per page (best of %d), %d foreground layers\n", page.width,
-                page.height, best, repeats, writer.masks);
+    WritePpm(writer.folder + "/layered.ppm", writer.layered);
+    std::printf("%d x %d pixels: %.3f s per page (best of %d), %d foreground layers, PSNR %.2f dB\n",
+                page.width, page.height, best, repeats, writer.masks, Psnr(writer.layered, page));
     dlclose(module);
     return 0;
 }

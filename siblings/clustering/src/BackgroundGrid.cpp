@@ -118,12 +118,47 @@ void BackgroundGrid::MeasureCellRow(const ScanImage& scan, int row, std::vector<
 // Cells that no colour dominates (mostly ink, or a busy picture) take the paper of their reliable
 // neighbours, spreading inwards ring by ring.
 void BackgroundGrid::FillUnreliableCells() {
-    std::vector<uint8_t> known(cells_.size());
-    size_t unknown = 0;
-    for (size_t i = 0; i < cells_.size(); ++i) {
-        known[i] = cells_[i].coverage >= kReliableCoverage;
-        unknown += known[i] ? 0 : 1;
+    std::vector<uint8_t> known = ReliableCells();
+    const auto unknown = static_cast<size_t>(std::count(known.begin(), known.end(), 0));
+    SpreadIntoUnknownCells(std::move(known), unknown);
+}
+
+// A cell is reliable when one colour covers enough of it and that colour is not an island: when most
+// neighbours agree on one paper and the cell differs from it, the cell sits inside a bold stroke or
+// a heading, and its dominant colour is ink.
+std::vector<uint8_t> BackgroundGrid::ReliableCells() const {
+    constexpr int kConsensus = 5;
+    std::vector<uint8_t> reliable(cells_.size());
+    std::vector<const PaperCell*> around;
+    for (int row = 0; row < rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            around.clear();
+            for (int r = std::max(0, row - 1); r <= std::min(rows_ - 1, row + 1); ++r) {
+                for (int c = std::max(0, column - 1); c <= std::min(columns_ - 1, column + 1); ++c) {
+                    if (r != row || c != column) {
+                        around.push_back(&Cell(c, r));
+                    }
+                }
+            }
+            bool island = false;
+            for (const PaperCell* candidate : around) {
+                const auto agreeing =
+                    std::count_if(around.begin(), around.end(), [&](const PaperCell* other) {
+                        return YccDistance(candidate->paper, other->paper) <= kPictureStep;
+                    });
+                if (agreeing >= kConsensus) {
+                    island = YccDistance(Cell(column, row).paper, candidate->paper) > kPictureStep;
+                    break;
+                }
+            }
+            reliable[static_cast<size_t>(row) * columns_ + column] =
+                Cell(column, row).coverage >= kReliableCoverage && !island;
+        }
     }
+    return reliable;
+}
+
+void BackgroundGrid::SpreadIntoUnknownCells(std::vector<uint8_t> known, size_t unknown) {
     if (unknown == cells_.size()) {
         return;
     }

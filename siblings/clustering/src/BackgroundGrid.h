@@ -49,6 +49,8 @@ private:
     }
     void MeasureCellRow(const ScanImage& scan, int row, std::vector<CellSums>& sums);
     void FillUnreliableCells();
+    std::vector<uint8_t> ReliableCells() const;
+    void SpreadIntoUnknownCells(std::vector<uint8_t> known, size_t unknown);
     void MarkPictureCells();
     void GrowPictureCells(int minimumNeighbours);
     void SetThresholds(const std::vector<CellSums>& sums, const CompressorSettings& settings);
