@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -85,6 +86,9 @@ std::vector<Bytes> readPbmRows(const Bytes& file, int width, int height) {
     return rows;
 }
 
+// The header of segment 3, an immediate lossless generic region of page 1.
+const uint8_t kGenericHeader[] = {0, 0, 0, 3, 39, 0, 1};
+
 struct RenderCase {
     const char* name;
     int width, height;
@@ -99,6 +103,10 @@ TEST_P(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
     const RenderCase c = GetParam();
     const int width = c.width, height = c.height;
     auto rows = c.textLike ? textLikePage(width, height, 17) : randomBits(width, height, 17);
+    if (c.textLike) { // noise across the top rows, left to the generic region beside the symbols
+        const auto noise = randomBits(width, 40, 5);
+        std::copy(noise.begin(), noise.end(), rows.begin());
+    }
     for (auto& row : rows)
         row.back() &= uint8_t(0xFF << ((8 - width % 8) % 8));
     Bytes flat;
@@ -109,7 +117,12 @@ TEST_P(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
                                  collect),
               0);
     if (c.textLike) {
-        EXPECT_EQ(collector.outputs[0].at(30 + 4), 0) << "a symbol dictionary follows the page information";
+        const Bytes& stream = collector.outputs[0];
+        EXPECT_EQ(stream.at(30 + 4), 0) << "a symbol dictionary follows the page information";
+        EXPECT_NE(
+            std::search(stream.begin(), stream.end(), std::begin(kGenericHeader), std::end(kGenericHeader)),
+            stream.end())
+            << "and the noise is in a generic region";
     }
     const std::string pdf = tempPath("jbig2.pdf"), poppler = tempPath("poppler"),
                       mupdf = tempPath("mupdf.pgm");
