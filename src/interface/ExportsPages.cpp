@@ -1,5 +1,7 @@
 // Exports that make pages and put images on them.
 #include "content/PDFPage.h"
+#include "imaging/ImagePageLoop.h"
+#include "imaging/PlacedImages.h"
 #include "interface/ExportGuard.h"
 #include "interface/WriterInstance.h"
 
@@ -35,34 +37,52 @@ int SetPdfPageRotate(PdfWriter* handle, PdfPage* pageHandle, int degrees) {
     });
 }
 
-int AddDIBToPage(PdfWriter* handle, PdfPage* page, const char*, const unsigned char*, int, int) {
+int AddDIBToPage(PdfWriter* handle, PdfPage* page, const char* placementJson, const unsigned char* dib,
+                 int dibSize, int compression) {
     if (!handle || !page)
         return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("AddDIBToPage", PDF_ERR_WRITER);
+    return GuardedCode([&]() -> int {
+        if (dibSize < 0)
+            return PDF_ERR_IMAGE_LOAD;
+        return AddDibToPage(*Writer(handle), *Page(page), placementJson, dib, static_cast<size_t>(dibSize),
+                            compression);
+    });
 }
 
-int AddImageToPage(PdfWriter* handle, PdfPage* page, const char*, const unsigned char*, size_t, int) {
+int AddImageToPage(PdfWriter* handle, PdfPage* page, const char* placementJson, const unsigned char* bytes,
+                   size_t size, int compression) {
     if (!handle || !page)
         return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("AddImageToPage", PDF_ERR_WRITER);
+    return GuardedCode([&]() -> int {
+        return AddEncodedImageToPage(*Writer(handle), *Page(page), placementJson, bytes, size, compression);
+    });
 }
 
-int CreatePageFromImageDIB(PdfWriter* handle, void*, unsigned int, ImageSourceCallback source) {
+int CreatePageFromImageDIB(PdfWriter* handle, void* userData, unsigned int count,
+                           ImageSourceCallback source) {
     if (!handle || !source)
         return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("CreatePageFromImageDIB", PDF_ERR_WRITER);
+    return GuardedCode([&]() -> int {
+        return MakePagesFromSource(*Writer(handle), userData, count, source, ImageSourceKind::Bitmap);
+    });
 }
 
-int CreatePageFromImageFile(PdfWriter* handle, void*, unsigned int, ImageSourceCallback source) {
+int CreatePageFromImageFile(PdfWriter* handle, void* userData, unsigned int count,
+                            ImageSourceCallback source) {
     if (!handle || !source)
         return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("CreatePageFromImageFile", PDF_ERR_WRITER);
+    return GuardedCode([&]() -> int {
+        return MakePagesFromSource(*Writer(handle), userData, count, source, ImageSourceKind::FilePath);
+    });
 }
 
-int CreatePageFromImageFileStream(PdfWriter* handle, void*, unsigned int, ImageSourceCallback source) {
+int CreatePageFromImageFileStream(PdfWriter* handle, void* userData, unsigned int count,
+                                  ImageSourceCallback source) {
     if (!handle || !source)
         return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("CreatePageFromImageFileStream", PDF_ERR_WRITER);
+    return GuardedCode([&]() -> int {
+        return MakePagesFromSource(*Writer(handle), userData, count, source, ImageSourceKind::EncodedBytes);
+    });
 }
 
 const char* GetColourClusterErrorString(PdfWriter* handle) {

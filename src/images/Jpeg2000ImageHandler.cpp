@@ -1,0 +1,31 @@
+#include "images/Jpeg2000ImageHandler.h"
+
+#include "engine/ObjectsContext.h"
+#include "images/ImageStreamWriter.h"
+#include "interface/TraceLog.h"
+
+namespace kestrel {
+
+std::optional<ImageXObject> CreateImageXObjectFromJP2Stream(ObjectsContext& objects, const uint8_t* bytes,
+                                                            size_t size, int width, int height,
+                                                            int components) {
+    if (!bytes || size == 0 || width <= 0 || height <= 0)
+        return std::nullopt;
+    const ObjectId id = objects.NewObjectId();
+    auto keys = [&](DictionaryContext& dictionary) {
+        dictionary.WriteKey("Width");
+        dictionary.PutIntegerValue(width);
+        dictionary.WriteKey("Height");
+        dictionary.PutIntegerValue(height);
+        dictionary.WriteKey("Filter");
+        dictionary.PutNameValue("JPXDecode");
+    };
+    if (Failed(WriteEncodedImageObject(objects, id, keys, bytes, size))) {
+        TRACE_LOG("JPEGImageHandler::CreateAndWriteImageXObjectFromJP2Information. Unexpected Error, failed "
+                  "to copy jp2 stream to output stream");
+        return std::nullopt;
+    }
+    return ImageXObject{id, {components > 1 ? "ImageC" : "ImageB"}};
+}
+
+} // namespace kestrel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "imaging/ImageInfo.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kestrel {
+
+// A host's or a decoder's bitmap checked against its own header and brought to the form the encoders
+// take: a 40-byte header, uncompressed rows. Only bitmaps that need it (larger headers, bit-field masks)
+// are copied; the others are used in place.
+class DibIntake {
+public:
+    // 0, or 101 (PDF_ERR_IMAGE_LOAD) when the header does not describe a usable bitmap within size bytes.
+    int Read(const uint8_t* dib, size_t size);
+
+    const uint8_t* Bytes() const { return copy_.empty() ? source_ : copy_.data(); }
+    size_t Size() const { return copy_.empty() ? sourceSize_ : copy_.size(); }
+    // Fills the geometry, resolution and greyness of the image into info (dib and dibSize included).
+    void Describe(ImageInfo& info) const;
+
+private:
+    int Normalise(size_t tableOffset, size_t tableBytes, size_t pixelBytes);
+
+    const uint8_t* source_ = nullptr;
+    size_t sourceSize_ = 0;
+    std::vector<uint8_t> copy_;
+    int32_t width_ = 0, height_ = 0;
+    int bitsPerPixel_ = 0;
+    uint32_t xPerMetre_ = 0, yPerMetre_ = 0;
+    size_t tableEntries_ = 0;
+};
+
+// The resolution rule of the interface: dots per inch from pixels per metre, rounded; values below 72 are
+// taken as 96, and a missing one makes both 300.
+void ResolutionFromPelsPerMetre(uint32_t xPerMetre, uint32_t yPerMetre, int32_t& xDpi, int32_t& yDpi);
+
+} // namespace kestrel

@@ -1,0 +1,98 @@
+#include "imaging/ImageDrawing.h"
+
+#include "content/ItemDrawing.h"
+#include "content/PDFPage.h"
+#include "content/PageContentContext.h"
+#include "images/Jbig2ImageHandler.h"
+#include "images/Jpeg2000ImageHandler.h"
+#include "images/JpegImageHandler.h"
+#include "images/TiffImageHandler.h"
+#include "imaging/PageGeometry.h"
+#include "interface/JsonText.h"
+#include "interface/WriterInstance.h"
+
+#include <kestrelpdf/kestrelpdf.h>
+
+namespace kestrel {
+
+namespace {
+
+std::string NameOnPage(PDFPage& page, const ImageXObject& image) {
+    for (const std::string& procSet : image.procSets)
+        page.Resources().AddProcSet(procSet);
+    return page.Resources().AddMapping(ResourcesDictionary::Kind::Image, image.id);
+}
+
+int PaintImage(DocumentContext& document, PDFPage& page, const std::string& name, const PlacementMatrix& m,
+               const std::optional<std::string>& stateName) {
+    PageContentContext* content = document.StartPageContentContext(page);
+    if (!content)
+        return PDF_ERR_WRITER;
+    content->q();
+    if (stateName)
+        content->gs(*stateName);
+    content->cm(m.a, m.b, m.c, m.d, m.e, m.f);
+    content->Do(name);
+    content->Q();
+    return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
+}
+
+} // namespace
+
+std::optional<ImageXObject> MakeImageXObject(ObjectsContext& objects, const ImageInfo& info,
+                                             int encodingType) {
+    const uint8_t* bytes = info.EncodedBytes();
+    const size_t size = info.EncodedSize();
+    switch (encodingType) {
+    case kEncodingJpeg:
+        return CreateImageXObjectFromJPGStream(objects, bytes, size);
+    case kEncodingJpeg2000:
+        return CreateImageXObjectFromJP2Stream(objects, bytes, size, info.width, info.height,
+                                               info.components);
+    case kEncodingJbig2:
+        return CreateAndWriteImageXObjectFromJBig2Information(objects, bytes, size, 0, info.width,
+                                                              info.height, false);
+    case kEncodingFax:
+    case kEncodingLzw:
+    case kEncodingFlate:
+        return CreateImageXObjectFromTIFFFile(objects, bytes, size);
+    default:
+        return std::nullopt;
+    }
+}
+
+int DrawPageImage(WriterInstance& writer, PDFPage* page, const ImageInfo& info, int pageWidth, int pageHeight,
+                  int encodingType, bool fit) {
+    if (!writer.Engine() || !page || !info.HasEncodedData())
+        return PDF_ERR_INVALID_ARGUMENT;
+    const auto image = MakeImageXObject(writer.Engine()->Objects(), info, encodingType);
+    if (!image)
+        return PDF_ERR_WRITER;
+    const std::string name = NameOnPage(*page, *image);
+    return PaintImage(writer.Engine()->Document(), *page, name,
+                      PageImageMatrix(pageWidth, pageHeight, info, fit), std::nullopt);
+}
+
+int DrawPlacedImage(WriterInstance& writer, PDFPage* page, const char* placementJson, const ImageInfo& info,
+                    int encodingType) {
+    if (!writer.Engine() || !page || !info.HasEncodedData())
+        return PDF_ERR_INVALID_ARGUMENT;
+    const auto item = json::Parse(placementJson ? placementJson : "");
+    if (!item)
+        return PDF_ERR_INVALID_ARGUMENT;
+    const DrawingStyle style =
+        ReadDrawingStyle(*item, DrawingStyle::Kind::Image, writer.Settings().pdfOutputType);
+    const auto image = MakeImageXObject(writer.Engine()->Objects(), info, encodingType);
+    if (!image)
+        return PDF_ERR_WRITER;
+    DocumentContext& document = writer.Engine()->Document();
+    std::optional<std::string> stateName;
+    if (PrepareOpacity(document, page->Resources(), style, stateName) != PDF_OK)
+        return PDF_ERR_WRITER;
+    const std::string name = NameOnPage(*page, *image);
+    const PlacementMatrix matrix = PlacedImageMatrix(style.imageWidth, style.imageHeight, info.orientation,
+                                                     style.rotate, style.x, style.y);
+    return PaintImage(document, *page, name, matrix, stateName);
+}
+
+} // namespace kestrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kestrel {
+
+// The encodings an image carries on its way to a page; the same numbers are the compression codes a
+// host passes (0 asks for the automatic choice).
+enum EncodingType : int {
+    kEncodingAutomatic = 0,
+    kEncodingFax = 2,  // CCITT Group 4 in a one-page TIFF
+    kEncodingLzw = 3,  // LZW in a one-page TIFF
+    kEncodingJpeg = 5, // JPEG
+    kEncodingJpeg2000 = 6,
+    kEncodingJbig2 = 7,
+    kEncodingFlate = 8, // Deflate in a one-page TIFF
+};
+
+// One image on its way to a page: the bitmap's geometry, its encoded bytes and, for JPEG pass-through,
+// the EXIF orientation.
+struct ImageInfo {
+    // Encoded bytes owned by this record, or (pass-through) the host's bytes, which are not owned.
+    std::vector<uint8_t> encodedData;
+    const uint8_t* borrowedData = nullptr;
+    size_t borrowedSize = 0;
+
+    // The packed DIB with a 40-byte header (not owned).
+    const uint8_t* dib = nullptr;
+    size_t dibSize = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t xDpi = 0, yDpi = 0;
+    int32_t components = 3;
+    bool isGreyPalette = false;
+    int32_t orientation = 0;
+
+    const uint8_t* EncodedBytes() const { return borrowedData ? borrowedData : encodedData.data(); }
+    size_t EncodedSize() const { return borrowedData ? borrowedSize : encodedData.size(); }
+    bool HasEncodedData() const { return EncodedSize() > 0; }
+};
+
+} // namespace kestrel

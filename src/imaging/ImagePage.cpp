@@ -1,0 +1,43 @@
+#include "imaging/ImagePage.h"
+
+#include "content/PDFPage.h"
+#include "content/PageWatermark.h"
+#include "imaging/Compression.h"
+#include "imaging/DibIntake.h"
+#include "imaging/ImageDrawing.h"
+#include "imaging/PageGeometry.h"
+#include "interface/HostLog.h"
+#include "interface/WriterInstance.h"
+
+#include <memory>
+
+namespace kestrel {
+
+int CreatePageFromDIBData(WriterInstance& writer, const uint8_t* dib, size_t dibSize) {
+    DibIntake intake;
+    if (const int read = intake.Read(dib, dibSize); read != PDF_OK)
+        return read;
+    ImageInfo info;
+    intake.Describe(info);
+    const WriterSettings& settings = writer.Settings();
+    int encodingType = 0;
+    if (const int encoded = CheckAndEncode(settings.compression, settings.pdfVersion, info, encodingType,
+                                           settings.quality, settings.pdfOutputType);
+        encoded != PDF_OK)
+        return encoded;
+    const ImagePageSize size = PageSizeForImage(info, settings);
+    auto page = std::make_unique<PDFPage>(PDFRectangle{0, 0, double(size.width), double(size.height)});
+    if (DrawPageImage(writer, page.get(), info, size.width, size.height, encodingType, size.fit) != PDF_OK) {
+        HostLog::Write("AddImageToPage failed! \n");
+        return PDF_OK;
+    }
+    if (WriteWatermarkToPage(writer, *page) != PDF_OK) {
+        HostLog::Write("WriteWatermarkToPage failed! \n");
+        return PDF_OK;
+    }
+    if (writer.CommitPage(std::move(page)) != PDF_OK)
+        HostLog::Write("WritePage failed! \n");
+    return PDF_OK;
+}
+
+} // namespace kestrel

@@ -1,0 +1,96 @@
+#include "imaging/PlacedImages.h"
+
+#include "imaging/Compression.h"
+#include "imaging/DibIntake.h"
+#include "imaging/ImageDrawing.h"
+#include "imaging/ImageLibraryCallbacks.h"
+#include "interface/WriterInstance.h"
+
+#include <kestrelimage.h>
+#include <kestrelpdf/kestrelpdf.h>
+
+#include <memory>
+
+namespace kestrel {
+
+namespace {
+
+struct DecodedBufferRelease {
+    void operator()(void* buffer) const { ReleaseDecodedBuffer(buffer); }
+};
+
+// Encodes an in-memory bitmap into info; the bitmap may be released once this returns.
+int EncodeDib(WriterInstance& writer, const uint8_t* dib, size_t dibSize, int compression, ImageInfo& info,
+              int& encodingType) {
+    DibIntake intake;
+    if (const int read = intake.Read(dib, dibSize); read != PDF_OK)
+        return read;
+    intake.Describe(info);
+    const WriterSettings& settings = writer.Settings();
+    const int result = CheckAndEncode(compression, settings.pdfVersion, info, encodingType, settings.quality,
+                                      settings.pdfOutputType);
+    info.dib = nullptr;
+    info.dibSize = 0;
+    return result;
+}
+
+// The JPEG pass-through rule: only when the writer's own compression leaves JPEG as it is, and, under
+// jpegMode 0, only for JPEGs without EXIF data. Gives the orientation to draw with.
+bool PassThroughOrientation(const WriterSettings& settings, const uint8_t* bytes, size_t size,
+                            int& orientation) {
+    orientation = 0;
+    if ((settings.compression != 0 && settings.compression != 5) || settings.jpegMode == 2)
+        return false;
+    int format = KIMG_FORMAT_UNKNOWN;
+    if (kestrFindMemoryFormatStream(bytes, size, &format) != KIMG_OK || format != KIMG_FORMAT_JPEG)
+        return false;
+    int hasExif = 0;
+    IfJPEGHaveExifInfo(bytes, size, &hasExif);
+    if (settings.jpegMode == 1 && hasExif)
+        GetJPEGExifData(bytes, size, nullptr, nullptr, nullptr, &orientation);
+    if (settings.jpegMode == 0 && hasExif)
+        return false;
+    int width = 0, height = 0, bits = 0, xDpi = 0, yDpi = 0, flag = 0;
+    return GetJPEGMetaData(bytes, size, &width, &height, &bits, &xDpi, &yDpi, &flag) == KIMG_OK;
+}
+
+} // namespace
+
+int AddDibToPage(WriterInstance& writer, PDFPage& page, const char* placementJson, const uint8_t* dib,
+                 size_t dibSize, int compression) {
+    ImageInfo info;
+    int encodingType = 0;
+    if (const int encoded = EncodeDib(writer, dib, dibSize, compression, info, encodingType);
+        encoded != PDF_OK)
+        return encoded;
+    return DrawPlacedImage(writer, &page, placementJson, info, encodingType);
+}
+
+int AddEncodedImageToPage(WriterInstance& writer, PDFPage& page, const char* placementJson,
+                          const uint8_t* bytes, size_t size, int compression) {
+    if (!bytes || size == 0)
+        return PDF_ERR_IMAGE_LOAD;
+    ImageInfo info;
+    if (PassThroughOrientation(writer.Settings(), bytes, size, info.orientation)) {
+        info.borrowedData = bytes;
+        info.borrowedSize = size;
+        return DrawPlacedImage(writer, &page, placementJson, info, kEncodingJpeg);
+    }
+    void* decoded = nullptr;
+    size_t decodedSize = 0;
+    if (loadOnepageImageFromMem(bytes, size, 0, 0, DecodeAllocator, &decoded, &decodedSize) != KIMG_OK ||
+        !decoded) {
+        ReleaseDecodedBuffer(decoded);
+        return PDF_ERR_IMAGE_LOAD;
+    }
+    std::unique_ptr<void, DecodedBufferRelease> dib(decoded);
+    int encodingType = 0;
+    const int encoded = EncodeDib(writer, static_cast<const uint8_t*>(dib.get()), decodedSize, compression,
+                                  info, encodingType);
+    dib.reset();
+    if (encoded != PDF_OK)
+        return encoded;
+    return DrawPlacedImage(writer, &page, placementJson, info, encodingType);
+}
+
+} // namespace kestrel
