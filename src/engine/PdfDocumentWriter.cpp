@@ -1,6 +1,7 @@
 #include "engine/PdfDocumentWriter.h"
 
 #include "engine/encryption/EncryptionHelper.h"
+#include "fonts/UsedFontsRepository.h"
 #include "interface/TraceLog.h"
 
 namespace kestrel {
@@ -10,6 +11,12 @@ PdfDocumentWriter::PdfDocumentWriter() : document_(objects_) {}
 PdfDocumentWriter::~PdfDocumentWriter() {
     objects_.SetEncryption(nullptr);
     outputFile_.Close();
+}
+
+UsedFontsRepository& PdfDocumentWriter::UsedFonts() {
+    if (!usedFonts_)
+        usedFonts_ = std::make_unique<UsedFontsRepository>(document_, fontFolders_);
+    return *usedFonts_;
 }
 
 void PdfDocumentWriter::Configure(const LogSettings& log, const WriterOptions& options) {

@@ -12,6 +12,7 @@
 namespace kestrel {
 
 class EncryptionHelper;
+class UsedFontsRepository;
 
 // The writing engine of one document: output, objects context and document context.
 class PdfDocumentWriter {
@@ -33,6 +34,8 @@ public:
     DocumentContext& Document() { return document_; }
     ObjectsContext& Objects() { return objects_; }
     std::vector<std::string>& FontFolders() { return fontFolders_; }
+    // The document's fonts, made on first use.
+    UsedFontsRepository& UsedFonts();
 
 private:
     void Configure(const LogSettings& log, const WriterOptions& options);
@@ -44,6 +47,7 @@ private:
     DocumentContext document_;
     std::unique_ptr<EncryptionHelper> encryption_;
     std::vector<std::string> fontFolders_;
+    std::unique_ptr<UsedFontsRepository> usedFonts_;
 };
 
 } // namespace kestrel

@@ -1,5 +1,8 @@
 // Exports that draw text and paths and register fonts.
 #include "content/ItemDrawing.h"
+#include "content/TextDrawing.h"
+#include "fonts/FindFont.h"
+#include "fonts/UsedFontsRepository.h"
 #include "interface/ExportGuard.h"
 #include "interface/JsonText.h"
 #include "interface/WriterInstance.h"
@@ -10,10 +13,32 @@ using namespace kestrel;
 
 extern "C" {
 
-int AddTextToPage(PdfWriter* handle, PdfPage* page, const char*, const unsigned char*, size_t, const char*) {
+int AddTextToPage(PdfWriter* handle, PdfPage* page, const char* textJson, const unsigned char* fontBytes,
+                  size_t fontSize, const char* fontName) {
     if (!handle || !page)
         return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("AddTextToPage", PDF_ERR_WRITER);
+    // Fonts are cached by name: bytes without a name could only be cached under one shared empty name,
+    // and every later nameless font would silently be the first one.
+    if (!fontName)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        WriterInstance* writer = Writer(handle);
+        const auto item = json::Parse(textJson ? textJson : "");
+        if (!item || !writer->Engine())
+            return PDF_ERR_INVALID_ARGUMENT;
+        DrawingStyle style =
+            ReadDrawingStyle(*item, DrawingStyle::Kind::Text, writer->Settings().pdfOutputType);
+        FontRequest request;
+        request.name = fontName;
+        if (fontBytes && fontSize > 0) {
+            request.bytes = fontBytes;
+            request.length = fontSize;
+        }
+        style.font = FindFont(writer->Engine()->UsedFonts(), request);
+        if (!style.font)
+            return PDF_ERR_FONT;
+        return DrawText(writer->Engine()->Document(), *Page(page), style);
+    });
 }
 
 int AddPathToPage(PdfWriter* handle, PdfPage* page, const char* pathJson) {
@@ -30,10 +55,17 @@ int AddPathToPage(PdfWriter* handle, PdfPage* page, const char* pathJson) {
     });
 }
 
-int RegisterFontFromFileStream(PdfWriter* handle, const unsigned char*, size_t, const char*) {
-    if (!handle)
+int RegisterFontFromFileStream(PdfWriter* handle, const unsigned char* fontBytes, size_t fontSize,
+                               const char* fontName) {
+    if (!handle || !fontBytes || !fontName)
         return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("RegisterFontFromFileStream", PDF_ERR_WRITER);
+    return GuardedCode([&]() -> int {
+        WriterInstance* writer = Writer(handle);
+        if (!writer->Engine())
+            return PDF_ERR_INVALID_ARGUMENT;
+        PDFUsedFont* font = writer->Engine()->UsedFonts().GetFontForFile(fontBytes, fontSize, fontName, 0);
+        return font ? PDF_OK : PDF_ERR_WRITER;
+    });
 }
 
 } // extern "C"

@@ -1,0 +1,61 @@
+#include "content/TextDrawing.h"
+
+#include "content/ItemDrawing.h"
+#include "content/PDFPage.h"
+#include "content/PageContentContext.h"
+#include "engine/DocumentContext.h"
+
+#include <kestrelpdf/kestrelpdf.h>
+
+#include <cmath>
+
+namespace kestrel {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void WriteTextState(AbstractContentContext& content, const DrawingStyle& style) {
+    if (style.charSpace != 0)
+        content.Tc(style.charSpace);
+    if (style.wordSpace != 0)
+        content.Tw(style.wordSpace);
+    if (style.renderMode != 0)
+        content.Tr(style.renderMode);
+}
+
+// A positive angle turns the text clockwise about its origin.
+void WritePlacement(AbstractContentContext& content, const DrawingStyle& style) {
+    if (style.rotate == 0) {
+        content.Td(style.x, style.y);
+        return;
+    }
+    const double radians = style.rotate * kPi / 180;
+    const double cosine = std::cos(radians), sine = std::sin(radians);
+    content.Tm(cosine, -sine, sine, cosine, style.x, style.y);
+}
+
+} // namespace
+
+int DrawText(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {
+    // The graphic state is an object of its own: it is written before the content stream opens.
+    std::optional<std::string> stateName;
+    if (PrepareOpacity(document, page.Resources(), style, stateName) != PDF_OK)
+        return PDF_ERR_WRITER;
+    PageContentContext* content = document.StartPageContentContext(page);
+    if (!content)
+        return PDF_ERR_WRITER;
+    content->q();
+    WriteStateAndColours(*content, style, stateName);
+    content->BT();
+    WriteTextState(*content, style);
+    content->SelectFont(style.font, style.fontSize);
+    WritePlacement(*content, style);
+    // Characters without glyphs are logged and shown as glyph 0; they do not fail the item.
+    content->ShowText(style.text);
+    content->ET();
+    content->Q();
+    return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
+}
+
+} // namespace kestrel

@@ -1,0 +1,131 @@
+#include "fonts/PDFUsedFont.h"
+
+#include "fonts/Utf8Text.h"
+#include "fonts/WrittenFontCFF.h"
+#include "fonts/WrittenFontTrueType.h"
+#include "interface/TraceLog.h"
+
+#include <algorithm>
+
+namespace kestrel {
+
+namespace {
+
+constexpr uint32_t kHighestGlyph = 0xFFFF; // PDF codes and CIDs are 16 bits
+
+std::unique_ptr<WrittenFont> CreateWrittenFont(ObjectsContext& objects, const FontFace& face) {
+    switch (face.Format()) {
+    case FontFormat::TrueType:
+        return std::make_unique<WrittenFontTrueType>(objects, face);
+    case FontFormat::Cff:
+    case FontFormat::Type1:
+        return std::make_unique<WrittenFontCFF>(objects, face);
+    default:
+        TRACE_LOG("Failure in FreeTypeFaceWrapper::CreateWrittenFontObject, could not find font writer "
+                  "implementation for %s",
+                  face.FormatName().c_str());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+PDFUsedFont::PDFUsedFont(std::unique_ptr<FontFace> face, ObjectsContext& objects, bool embedFonts)
+    : face_(std::move(face)), objects_(objects), embedFonts_(embedFonts) {}
+
+uint32_t PDFUsedFont::GlyphOf(char32_t codePoint) const {
+    const uint32_t glyph = face_->GlyphForCodePoint(codePoint);
+    return glyph <= kHighestGlyph ? glyph : 0;
+}
+
+bool PDFUsedFont::TextToGlyphs(const std::string& utf8, std::vector<GlyphWithCodePoints>& glyphs) const {
+    glyphs.clear();
+    std::vector<char32_t> codePoints;
+    if (!DecodeUtf8(utf8, codePoints))
+        return false;
+    bool complete = true;
+    glyphs.reserve(codePoints.size());
+    for (char32_t codePoint : codePoints) {
+        const uint32_t glyph = GlyphOf(codePoint);
+        if (glyph == 0) {
+            TRACE_LOG(
+                "FreeTypeFaceWrapper::GetGlyphsForUnicodeText, failed to find glyph for charachter 0x%04x",
+                static_cast<unsigned>(codePoint));
+            complete = false;
+        }
+        glyphs.push_back(GlyphWithCodePoints{glyph, {codePoint}});
+    }
+    return complete;
+}
+
+bool PDFUsedFont::TranslateText(const std::string& utf8, std::vector<GlyphList>& glyphs) {
+    std::vector<GlyphWithCodePoints> found;
+    const bool complete = TextToGlyphs(utf8, found);
+    glyphs.clear();
+    for (const GlyphWithCodePoints& glyph : found)
+        glyphs.push_back({glyph.glyph});
+    return complete;
+}
+
+Status PDFUsedFont::EncodeForShowing(const std::vector<GlyphList>& glyphs, const std::string& utf8,
+                                     EncodedText& encoded) {
+    // The characters travel with the glyphs for the ToUnicode maps; they pair up one by one.
+    std::vector<char32_t> codePoints;
+    DecodeUtf8(utf8, codePoints);
+    std::vector<GlyphWithCodePoints> text;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        for (uint32_t glyph : glyphs[i]) {
+            GlyphWithCodePoints entry{glyph <= kHighestGlyph ? glyph : 0, {}};
+            if (glyphs[i].size() == 1 && codePoints.size() == glyphs.size())
+                entry.codePoints.push_back(codePoints[i]);
+            text.push_back(std::move(entry));
+        }
+    }
+    encoded = EncodeGlyphsForShowing(text);
+    return Status::Success;
+}
+
+IUsedFont::EncodedText PDFUsedFont::EncodeGlyphsForShowing(const std::vector<GlyphWithCodePoints>& glyphs) {
+    EncodedText encoded;
+    if (glyphs.empty())
+        return encoded;
+    if (!written_)
+        written_ = CreateWrittenFont(objects_, *face_);
+    if (written_)
+        written_->AppendGlyphs(glyphs, encoded);
+    return encoded;
+}
+
+TextDimensions PDFUsedFont::MeasureText(const std::string& utf8, double fontSize) const {
+    std::vector<GlyphWithCodePoints> glyphs;
+    TextToGlyphs(utf8, glyphs);
+    TextDimensions dimensions;
+    if (glyphs.empty())
+        return dimensions;
+    long xMin = 32000, yMin = 32000, xMax = -32000, yMax = -32000;
+    long pen = 0;
+    for (const GlyphWithCodePoints& glyph : glyphs) {
+        if (const std::optional<GlyphBox> box = face_->ControlBox(glyph.glyph)) {
+            xMin = std::min(xMin, box->xMin + pen);
+            xMax = std::max(xMax, box->xMax + pen);
+            yMin = std::min(yMin, box->yMin);
+            yMax = std::max(yMax, box->yMax);
+        }
+        pen += face_->AdvanceWidth(glyph.glyph);
+    }
+    if (xMax < xMin)
+        return dimensions;
+    dimensions.xMin = xMin * fontSize / 1000;
+    dimensions.yMin = yMin * fontSize / 1000;
+    dimensions.xMax = xMax * fontSize / 1000;
+    dimensions.yMax = yMax * fontSize / 1000;
+    dimensions.width = dimensions.xMax - dimensions.xMin;
+    dimensions.height = dimensions.yMax - dimensions.yMin;
+    return dimensions;
+}
+
+Status PDFUsedFont::WriteFontDefinition() {
+    return written_ ? written_->WriteFontDefinition(embedFonts_) : Status::Success;
+}
+
+} // namespace kestrel

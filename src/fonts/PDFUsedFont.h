@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/Status.h"
+#include "fonts/FontFace.h"
+#include "fonts/FontRepresentation.h"
+#include "fonts/IUsedFont.h"
+#include "fonts/WrittenFont.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class ObjectsContext;
+
+// The extent of a text set in a font, in text space scaled by the font size.
+struct TextDimensions {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0, width = 0, height = 0;
+};
+
+// One font that text on the writer's pages is set in: turns UTF-8 into glyphs of the face, chooses the
+// simple or the composite font object for each text, measures text, and writes its fonts at the end.
+// The face reads bytes the caller keeps alive for the writer's life.
+class PDFUsedFont : public IUsedFont {
+public:
+    PDFUsedFont(std::unique_ptr<FontFace> face, ObjectsContext& objects, bool embedFonts);
+
+    // False when there is no font writer for the face's format.
+    bool IsValid() const { return face_ && face_->Format() != FontFormat::Other; }
+    const FontFace& Face() const { return *face_; }
+
+    bool TranslateText(const std::string& utf8, std::vector<GlyphList>& glyphs) override;
+    Status EncodeForShowing(const std::vector<GlyphList>& glyphs, const std::string& utf8,
+                            EncodedText& encoded) override;
+
+    // False for invalid UTF-8 (the list is then empty) or when some character has no glyph (listed as 0).
+    bool TextToGlyphs(const std::string& utf8, std::vector<GlyphWithCodePoints>& glyphs) const;
+    EncodedText EncodeGlyphsForShowing(const std::vector<GlyphWithCodePoints>& glyphs);
+    TextDimensions MeasureText(const std::string& utf8, double fontSize) const;
+
+    // Writes the fonts text was shown through; nothing when no text ever was.
+    Status WriteFontDefinition();
+
+private:
+    uint32_t GlyphOf(char32_t codePoint) const;
+
+    std::unique_ptr<FontFace> face_;
+    std::unique_ptr<WrittenFont> written_;
+    ObjectsContext& objects_;
+    bool embedFonts_;
+};
+
+} // namespace kestrel

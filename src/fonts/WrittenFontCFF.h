@@ -1,0 +1,40 @@
+#pragma once
+
+#include "fonts/WrittenFont.h"
+#include "fonts/programs/FontProgramQueries.h"
+
+#include <map>
+#include <string>
+
+namespace kestrel {
+
+// Faces with CFF outlines (OpenType or bare CFF) and Type 1 faces: a simple Type1 font whose codes come
+// from a pool of free bytes (glyphs named through Differences), and for CFF faces a Type0 font with a
+// CIDFontType0 descendant; programs are FontFile3 CFF subsets (Type 1 programs are converted to CFF).
+class WrittenFontCFF : public WrittenFont {
+public:
+    WrittenFontCFF(ObjectsContext& objects, const FontFace& face);
+    Status WriteFontDefinition(bool embed) override;
+
+protected:
+    bool AddToSimple(const std::vector<GlyphWithCodePoints>& text) override;
+    uint16_t CidOf(uint32_t glyph) const override;
+    // A Type 1 program cannot be written CID-keyed.
+    bool SupportsComposite() const override;
+
+private:
+    bool IsType1() const;
+    // The glyph ids of the CFF program for FreeType's glyph indices (they are CIDs in bare CID-keyed CFF).
+    std::vector<uint16_t> ProgramGlyphs(const FontRepresentation& representation) const;
+    Status WriteSimple(bool embed);
+    Status WriteComposite(bool embed);
+    Status EmbedSimpleProgram(const std::string& fontName, ObjectId& fontFile, std::string& charSet);
+
+    fontprograms::ByteSpan cff_;
+    bool cffReadable_ = false;
+    fontprograms::CffFaceInfo info_;
+    bool glyphsAreCids_ = false;
+    std::map<uint16_t, uint16_t> glyphOfCid_;
+};
+
+} // namespace kestrel

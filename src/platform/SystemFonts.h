@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+// What a text asks of the system's fonts: a face name and style, the character set its script needs
+// (Windows character-set numbers) and the pitch.
+struct SystemFontRequest {
+    std::string faceName;
+    bool bold = false;
+    bool italic = false;
+    int charSet = 1;
+    int pitchAndFamily = 0;
+};
+
+// The whole file of the face that answers a request.
+struct SystemFontFile {
+    std::vector<uint8_t> bytes;
+    unsigned faceIndex = 0;
+    std::string path;
+};
+
+// The installed fonts, through fontconfig, plus the folders a writer names; a configuration of its own
+// so that one writer's folders do not reach another.
+class SystemFonts {
+public:
+    explicit SystemFonts(const std::vector<std::string>& extraFolders);
+    ~SystemFonts();
+    SystemFonts(const SystemFonts&) = delete;
+    SystemFonts& operator=(const SystemFonts&) = delete;
+
+    // Like the platform's font mapper, it gives a substitute for a name it does not know; false only for
+    // an empty name or when no face at all can be had or read.
+    bool Find(const SystemFontRequest& request, SystemFontFile& file) const;
+
+private:
+    struct Configuration;
+    std::unique_ptr<Configuration> configuration_;
+};
+
+// The cache name of a system font: the face name and "-BoldItalic", "-Bold" or "-Italic".
+std::string StyledFontName(const SystemFontRequest& request);
+
+} // namespace kestrel
