@@ -286,6 +286,56 @@ TEST(Jp2Encoder, DecodesBackThroughTheLoader) {
     EXPECT_EQ(bgr, flattenBgr(picture));
 }
 
+OPJ_SIZE_T appendOutput(void* buffer, OPJ_SIZE_T count, void* user) {
+    auto* out = static_cast<Bytes*>(user);
+    out->insert(out->end(), static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + count);
+    return count;
+}
+
+// A bare J2K codestream (no JP2 boxes) of a grey ramp, written by OpenJPEG.
+Bytes makeJ2kCodestream(int width, int height) {
+    opj_image_cmptparm_t component = {};
+    component.dx = component.dy = 1;
+    component.w = OPJ_UINT32(width);
+    component.h = OPJ_UINT32(height);
+    component.prec = 8;
+    opj_image_t* image = opj_image_create(1, &component, OPJ_CLRSPC_GRAY);
+    image->x1 = OPJ_UINT32(width);
+    image->y1 = OPJ_UINT32(height);
+    for (int i = 0; i < width * height; ++i)
+        image->comps[0].data[i] = (i % width) * 255 / (width - 1);
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.tcp_numlayers = 1;
+    parameters.cp_disto_alloc = 1;
+    parameters.tcp_rates[0] = 0;
+    parameters.numresolution = 3;
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
+    Bytes out;
+    opj_stream_t* stream = opj_stream_create(1 << 16, OPJ_FALSE);
+    opj_stream_set_user_data(stream, &out, nullptr);
+    opj_stream_set_write_function(stream, appendOutput);
+    EXPECT_TRUE(opj_setup_encoder(codec, &parameters, image) && opj_start_compress(codec, image, stream) &&
+                opj_encode(codec, stream) && opj_end_compress(codec, stream));
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    return out;
+}
+
+TEST(Jp2Decoder, BareCodestreamsDecodeToGrey) {
+    const Bytes j2k = makeJ2kCodestream(33, 9);
+    int format = 0;
+    ASSERT_EQ(kestrFindMemoryFormatStream(j2k.data(), j2k.size(), &format), 0);
+    EXPECT_EQ(format, KIMG_FORMAT_JPEG2000);
+    const auto dibs = loadAll(j2k);
+    ASSERT_EQ(dibs.size(), 1u);
+    EXPECT_EQ(dibs[0].bitCount, 8);
+    EXPECT_EQ(dibs[0].width, 33);
+    EXPECT_EQ(dibs[0].index(32, 8), 255);
+    EXPECT_EQ(dibs[0].index(0, 0), 0);
+}
+
 // ---- Bit depth ----
 
 TEST(BitDepth, ColourBecomesGreyAtEveryDepth) {
