@@ -183,5 +183,23 @@ TEST(ThinStrokeTest, ThinRulesJoinTheLayerOfTheirInk) {
     EXPECT_LE(MaxChannelDifference(layer.r, layer.g, layer.b, ink), 30);
 }
 
+TEST(BoldStrokeTest, HeadlineStrokesAreInkThroughout) {
+    // Letters 100 pixels high with 12-pixel strokes: a bold headline of about 32 points.
+    const Rgb ink{30, 30, 35};
+    ScanCanvas canvas(500, 300, {240, 236, 228});
+    canvas.DrawTextLine(30, 120, 5, 100, 20, ink, 1);
+    canvas.Blur();
+    canvas.AddNoise(3.0, 29);
+    LayerCollector collector;
+    ASSERT_EQ(collector.Run(RealCompressor(), canvas.ToDib(24)), 0);
+    const std::vector<int> coverage = collector.PageCoverage(canvas.Width(), canvas.Height());
+    EXPECT_GE(InkRecall(canvas, coverage, 1), 0.95);
+    EXPECT_LE(StrayCoverage(canvas, coverage, 2), 0.02);
+    const int layer = MainLayerOf(canvas, coverage, 1);
+    ASSERT_GT(layer, 0);
+    const CapturedLayer& l = *collector.Foreground()[static_cast<size_t>(layer - 1)];
+    EXPECT_LE(MaxChannelDifference(l.r, l.g, l.b, ink), 20);
+}
+
 } // namespace
 } // namespace clusteringtest
