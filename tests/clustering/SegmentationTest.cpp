@@ -187,7 +187,7 @@ TEST(BoldStrokeTest, HeadlineStrokesAreInkThroughout) {
     // Letters 100 pixels high with 12-pixel strokes: a bold headline of about 32 points.
     const Rgb ink{30, 30, 35};
     ScanCanvas canvas(500, 300, {240, 236, 228});
-    canvas.DrawTextLine(30, 120, 5, 100, 20, ink, 1);
+    canvas.DrawTextLine(30, 120, 5, 100, 12, ink, 1);
     canvas.Blur();
     canvas.AddNoise(3.0, 29);
     LayerCollector collector;
