@@ -1,4 +1,5 @@
 #include "CffSubsetWriter.h"
+#include "CffAssembler.h"
 #include "FontProgramQueries.h"
 #include "FontTestSupport.h"
 #include "GlyphRaster.h"
@@ -178,7 +179,8 @@ TEST_P(CjkSubsetTest, IsSmallFastAndKeepsCids) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("Noto CJK face %u: %zu glyphs, CFF %zu -> %zu bytes in %.3f s\n", GetParam().faceIndex,
                 subset.glyphs.size(), cff.size, subset.program.size(), seconds);
-    EXPECT_LT(subset.program.size() * 20, cff.size);
+    // Only the called subroutines remain, so a few dozen glyphs take kilobytes of a 15 MB font.
+    EXPECT_LT(subset.program.size() * 1000, cff.size);
     for (const CffKeptGlyph& glyph : subset.glyphs) {
         EXPECT_EQ(glyph.cid, info.cids[glyph.sourceGlyphId]);
     }
@@ -192,6 +194,72 @@ TEST_P(CjkSubsetTest, IsSmallFastAndKeepsCids) {
 
 INSTANTIATE_TEST_SUITE_P(NotoCjk, CjkSubsetTest, testing::Values(CjkCase{"JP", 0}, CjkCase{"SC", 2}),
                          [](const testing::TestParamInfo<CjkCase>& param) { return param.param.label; });
+
+std::vector<uint8_t> Charstring(std::initializer_list<int> numbersAndOperators) {
+    // Values from 1000 up stand for operators (value - 1000); everything else is a number.
+    std::vector<uint8_t> out;
+    for (int item : numbersAndOperators) {
+        if (item >= 1000) {
+            out.push_back(static_cast<uint8_t>(item - 1000));
+        } else {
+            EncodeCffInteger(out, item);
+        }
+    }
+    return out;
+}
+
+constexpr int kRlineto = 1005, kCallsubr = 1010, kReturn = 1011, kEndchar = 1014, kRmoveto = 1021;
+constexpr int kCallgsubr = 1029;
+
+// A CID-keyed font whose one global subroutine calls local subroutine 1, a different shape in each of
+// the two Font DICTs. The first Font DICT's glyph also calls its local subroutine 0, so renumbering would
+// need two different numbers in the one shared call: the subset must keep the numbers instead.
+std::vector<uint8_t> SharedGlobalSubrFont(std::vector<std::vector<uint8_t>>& storage) {
+    storage = {
+        Charstring({kEndchar}),
+        Charstring({-107, kCallsubr, -107, kCallgsubr, kEndchar}),
+        Charstring({-107, kCallgsubr, kEndchar}),
+        Charstring({-106, kCallsubr, kReturn}),
+        Charstring({100, 100, kRmoveto, 300, 0, kRlineto, 0, 300, kRlineto, -300, 0, kRlineto, kReturn}),
+        Charstring({50, 50, kRmoveto, 200, 0, kRlineto, 0, 600, kRlineto, kReturn}),
+        Charstring({0, 0, kRmoveto, 10, 700, kRlineto, 30, 0, kRlineto, kReturn}),
+        {'A', 'd', 'o', 'b', 'e'},
+        {'I', 'd', 'e', 'n', 't', 'i', 't', 'y'},
+    };
+    auto span = [&](size_t i) { return ByteSpan(storage[i].data(), storage[i].size()); };
+    CffAssembly assembly;
+    assembly.name = "SharedGlobal";
+    assembly.cidKeyed = true;
+    assembly.topDict = {MakeCffDictEntry(0x0C1E, {391, 392, 0}), MakeCffDictEntry(0x0C22, {3})};
+    assembly.strings = {span(7), span(8)};
+    assembly.globalSubrs = {span(3)};
+    assembly.charset = {0, 0, 1, 0, 2};
+    assembly.fdSelect = {3, 0, 2, 0, 0, 0, 0, 2, 1, 0, 3};
+    assembly.charStrings = {span(0), span(1), span(2)};
+    assembly.fontDicts.resize(2);
+    assembly.fontDicts[0].privateDict.subrs = {span(6), span(4)};
+    assembly.fontDicts[1].privateDict.subrs = {span(6), span(5)};
+    return AssembleCff(assembly);
+}
+
+TEST(CffSubset, KeepsSubroutineNumbersWhenACallReachesSeveralFontDicts) {
+    std::vector<std::vector<uint8_t>> storage;
+    std::vector<uint8_t> font = SharedGlobalSubrFont(storage);
+    RasterFace source(font);
+    ASSERT_TRUE(source.Ok());
+    CffSubsetRequest request;
+    request.kind = CffSubsetKind::CidKeyed;
+    request.glyphIds = {1, 2};
+    CffSubset subset;
+    ASSERT_EQ(WriteCffSubset(Span(font), request, subset), FontProgramStatus::Ok);
+    RasterFace written(subset.program);
+    for (unsigned cid : {1u, 2u}) {
+        GlyphBitmap original = source.Render(cid);
+        EXPECT_GT(original.width * original.rows, 0u);
+        EXPECT_EQ(DifferingPixels(original, written.Render(cid)), 0u) << "CID " << cid;
+    }
+    ExpectCheckersAcceptCff("shared-global", subset);
+}
 
 TEST(CffSubset, RejectsGlyphIdsBeyondTheFont) {
     std::vector<uint8_t> file = ReadFile(paths::kNimbusRomanOtf);

@@ -4,18 +4,18 @@
 #include "CffAssembler.h"
 #include "CffFont.h"
 #include "CffStandardStrings.h"
+#include "CffSubroutinePlan.h"
 #include "FontProgramGuard.h"
 #include "Type2CharstringScanner.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace kestrel::fontprograms {
 
 namespace {
-
-const uint8_t kReturnOnly[] = {11};
 
 bool IsRewrittenTopEntry(uint16_t op) {
     switch (op) {
@@ -43,18 +43,6 @@ std::vector<CffDictEntry> Without(const std::vector<CffDictEntry>& entries, uint
     return kept;
 }
 
-std::vector<ByteSpan> KeptSubrs(const CffIndex& subrs, const std::vector<bool>& used, bool traceable) {
-    std::vector<ByteSpan> items = subrs.Items();
-    if (traceable) {
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (!used[i]) {
-                items[i] = ByteSpan(kReturnOnly, sizeof(kReturnOnly));
-            }
-        }
-    }
-    return items;
-}
-
 class CffSubsetBuilder {
 public:
     CffSubsetBuilder(const CffFont& font, const CffSubsetRequest& request)
@@ -78,6 +66,7 @@ private:
     const CffFont& font_;
     const CffSubsetRequest& request_;
     Type2CharstringScanner scanner_;
+    std::unique_ptr<CffSubroutinePlan> plan_; // made once the kept glyphs are scanned
     std::set<uint16_t> kept_;
     std::vector<uint16_t> order_; // source glyph of each subset glyph
     std::map<uint16_t, std::vector<uint8_t>> codesOfGlyph_;
@@ -98,9 +87,10 @@ FontProgramStatus CffSubsetBuilder::Build(CffSubset& subset) {
     assembly_.cidKeyed = request_.kind == CffSubsetKind::CidKeyed;
     assembly_.strings = font_.Strings().Items();
     BuildTopDict();
-    assembly_.globalSubrs = KeptSubrs(font_.GlobalSubrs(), scanner_.GlobalSubrsUsed(), scanner_.Traceable());
+    plan_ = std::make_unique<CffSubroutinePlan>(scanner_);
+    assembly_.globalSubrs = plan_->GlobalSubrs();
     for (uint16_t glyph : order_) {
-        assembly_.charStrings.push_back(font_.CharStrings().Item(glyph));
+        assembly_.charStrings.push_back(plan_->CharString(font_.CharStrings().Item(glyph)));
     }
     BuildCharset();
     BuildEncoding();
@@ -240,8 +230,7 @@ void CffSubsetBuilder::BuildFontDicts() {
         CffFontDictOut out;
         out.entries = Without(dict.entries, cffop::kPrivate);
         out.privateDict.entries = Without(dict.privateDict.entries, cffop::kSubrs);
-        out.privateDict.subrs =
-            KeptSubrs(dict.privateDict.subrs, scanner_.LocalSubrsUsed(source), scanner_.Traceable());
+        out.privateDict.subrs = plan_->LocalSubrs(source);
         assembly_.fontDicts.push_back(std::move(out));
     }
     if (!assembly_.cidKeyed) {

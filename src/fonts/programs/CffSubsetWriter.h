@@ -40,10 +40,11 @@ struct CffSubset {
     std::vector<CffKeptGlyph> glyphs; // in subset glyph order; glyph 0 first
 };
 
-// Writes a subset of a bare CFF font (see FindCffData for OpenType faces). The charstrings are copied
-// unchanged; subroutines no kept glyph calls are replaced by a bare return, so subroutine numbers stay
-// valid. A CID-keyed source can only give a CID-keyed subset; a name-keyed source gives either kind, the
-// CID-keyed one with registry Adobe, ordering Identity, supplement 0 and CID = source glyph id.
+// Writes a subset of a bare CFF font (see FindCffData for OpenType faces). Charstrings are copied; only
+// the subroutines the kept glyphs call are kept, renumbered with their calls rewritten (when a call cannot
+// be rewritten, subroutines keep their numbers and uncalled ones become a bare return). A CID-keyed source
+// can only give a CID-keyed subset; a name-keyed source gives either kind, the CID-keyed one with
+// registry Adobe, ordering Identity, supplement 0 and CID = source glyph id.
 FontProgramStatus WriteCffSubset(ByteSpan cff, const CffSubsetRequest& request, CffSubset& subset);
 
 } // namespace kestrel::fontprograms

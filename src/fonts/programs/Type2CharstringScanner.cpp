@@ -95,6 +95,7 @@ FontProgramStatus Type2CharstringScanner::Run(ByteSpan charstring, size_t fontDi
         if (++state.operations > kMaxOperationsPerGlyph) {
             return FontProgramStatus::ResourceExceeded;
         }
+        const uint8_t* literal = charstring.data + reader.Position();
         uint8_t first = reader.U8();
         if (first == op::kShortInt || first >= 32) {
             double value = 0;
@@ -105,6 +106,7 @@ FontProgramStatus Type2CharstringScanner::Run(ByteSpan charstring, size_t fontDi
                 return FontProgramStatus::Malformed;
             }
             state.stack.push_back(value);
+            state.literals.push_back(literal);
             continue;
         }
         uint16_t code = first == op::kEscape ? static_cast<uint16_t>(0x0C00 | reader.U8()) : first;
@@ -117,13 +119,14 @@ FontProgramStatus Type2CharstringScanner::Run(ByteSpan charstring, size_t fontDi
         if (code == op::kHintmask || code == op::kCntrmask) {
             state.stemCount += state.stack.size() / 2;
             state.stack.clear();
+            state.literals.clear();
             reader.Skip((state.stemCount + 7) / 8);
             if (!reader.Ok()) {
                 return FontProgramStatus::Truncated;
             }
             continue;
         }
-        FontProgramStatus status = Operator(code, fontDict, depth, state);
+        FontProgramStatus status = Operator(code, charstring, fontDict, depth, state);
         if (status != FontProgramStatus::Ok) {
             return status;
         }
@@ -131,10 +134,11 @@ FontProgramStatus Type2CharstringScanner::Run(ByteSpan charstring, size_t fontDi
     return FontProgramStatus::Ok;
 }
 
-FontProgramStatus Type2CharstringScanner::Operator(uint16_t code, size_t fontDict, unsigned depth,
-                                                   GlyphState& state) {
+FontProgramStatus Type2CharstringScanner::Operator(uint16_t code, ByteSpan charstring, size_t fontDict,
+                                                   unsigned depth, GlyphState& state) {
     if (ClearsStackOnly(code)) {
         state.stack.clear();
+        state.literals.clear();
         return FontProgramStatus::Ok;
     }
     switch (code) {
@@ -144,6 +148,7 @@ FontProgramStatus Type2CharstringScanner::Operator(uint16_t code, size_t fontDic
     case op::kVstemhm:
         state.stemCount += state.stack.size() / 2;
         state.stack.clear();
+        state.literals.clear();
         return FontProgramStatus::Ok;
     case op::kEndchar:
         if (state.stack.size() >= 4) {
@@ -154,10 +159,9 @@ FontProgramStatus Type2CharstringScanner::Operator(uint16_t code, size_t fontDic
         state.ended = true;
         return FontProgramStatus::Ok;
     case op::kCallsubr:
-        return CallSubr(font_.FontDicts()[fontDict].privateDict.subrs, localUsed_[fontDict], fontDict, depth,
-                        state);
+        return CallSubr(false, charstring, fontDict, depth, state);
     case op::kCallgsubr:
-        return CallSubr(font_.GlobalSubrs(), globalUsed_, fontDict, depth, state);
+        return CallSubr(true, charstring, fontDict, depth, state);
     default:
         if (code >= 0x0C00 && code <= 0x0C1E) {
             // Arithmetic and storage operators: the values on the stack become unknowable.
@@ -168,13 +172,29 @@ FontProgramStatus Type2CharstringScanner::Operator(uint16_t code, size_t fontDic
     }
 }
 
-FontProgramStatus Type2CharstringScanner::CallSubr(const CffIndex& subrs, std::vector<bool>& used,
-                                                   size_t fontDict, unsigned depth, GlyphState& state) {
+void Type2CharstringScanner::RecordCallSite(const uint8_t* literal, ByteSpan caller, bool global,
+                                            size_t fontDict) {
+    if (literal < caller.data || literal >= caller.data + caller.size) {
+        renumberable_ = false; // the number came from another charstring
+        return;
+    }
+    auto [site, added] = callSites_.emplace(literal, CallSite{global, fontDict});
+    if (!added && (site->second.global != global || (!global && site->second.fontDict != fontDict))) {
+        renumberable_ = false; // a global subroutine reaching the local ones of several Font DICTs
+    }
+}
+
+FontProgramStatus Type2CharstringScanner::CallSubr(bool global, ByteSpan caller, size_t fontDict,
+                                                   unsigned depth, GlyphState& state) {
+    const CffIndex& subrs = global ? font_.GlobalSubrs() : font_.FontDicts()[fontDict].privateDict.subrs;
+    std::vector<bool>& used = global ? globalUsed_ : localUsed_[fontDict];
     if (state.stack.empty()) {
         return FontProgramStatus::Malformed;
     }
     double number = state.stack.back() + Type2SubrBias(subrs.Count());
+    RecordCallSite(state.literals.back(), caller, global, fontDict);
     state.stack.pop_back();
+    state.literals.pop_back();
     if (!(number >= 0) || number >= double(subrs.Count()) || std::floor(number) != number) {
         return FontProgramStatus::Malformed;
     }
