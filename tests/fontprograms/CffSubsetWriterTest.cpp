@@ -52,7 +52,7 @@ void ExpectCheckersAcceptCff(const std::string& name, const CffSubset& subset) {
 struct NameKeyedCase {
     const char* label;
     const char* path;
-    // Subroutines are kept whole when any kept glyph calls them, so heavily shared ones weigh in.
+    // How much smaller than the source CFF the subset must be.
     size_t minimumShrinkFactor;
 };
 
@@ -76,6 +76,7 @@ TEST_P(NameKeyedSubsetTest, KeepsNamesAndOutlines) {
     CffSubset subset;
     ASSERT_EQ(WriteCffSubset(cff, request, subset), FontProgramStatus::Ok);
     EXPECT_LT(subset.program.size() * GetParam().minimumShrinkFactor, cff.size);
+    std::printf("%s: CFF %zu -> %zu bytes\n", GetParam().label, cff.size, subset.program.size());
     ASSERT_FALSE(subset.glyphs.empty());
     EXPECT_EQ(subset.glyphs[0].name, ".notdef");
     for (const CffKeptGlyph& glyph : subset.glyphs) {
@@ -88,8 +89,8 @@ TEST_P(NameKeyedSubsetTest, KeepsNamesAndOutlines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DebianFonts, NameKeyedSubsetTest,
-                         testing::Values(NameKeyedCase{"NimbusRoman", paths::kNimbusRomanOtf, 5},
-                                         NameKeyedCase{"TexGyreTermes", paths::kTexGyreTermes, 4}),
+                         testing::Values(NameKeyedCase{"NimbusRoman", paths::kNimbusRomanOtf, 15},
+                                         NameKeyedCase{"TexGyreTermes", paths::kTexGyreTermes, 15}),
                          [](const testing::TestParamInfo<NameKeyedCase>& param) {
                              return param.param.label;
                          });

@@ -4,6 +4,7 @@
 #include "CffAssembler.h"
 #include "CffFont.h"
 #include "CffStandardStrings.h"
+#include "CffStringRemapper.h"
 #include "CffSubroutinePlan.h"
 #include "FontProgramGuard.h"
 #include "Type2CharstringScanner.h"
@@ -59,6 +60,10 @@ private:
     void BuildFontDicts();
     void ReportGlyphs(CffSubset& subset) const;
     bool ConvertsToCid() const { return request_.kind == CffSubsetKind::CidKeyed && !font_.IsCidKeyed(); }
+    // A glyph whose name is missing from the String INDEX is written as .notdef.
+    uint16_t GlyphSid(uint16_t sourceGlyph) {
+        return static_cast<uint16_t>(std::max(0, strings_.Map(font_.CharsetValue(sourceGlyph))));
+    }
     uint16_t CidOf(uint16_t sourceGlyph) const {
         return font_.IsCidKeyed() ? font_.CharsetValue(sourceGlyph) : sourceGlyph;
     }
@@ -70,7 +75,7 @@ private:
     std::set<uint16_t> kept_;
     std::vector<uint16_t> order_; // source glyph of each subset glyph
     std::map<uint16_t, std::vector<uint8_t>> codesOfGlyph_;
-    std::vector<std::vector<uint8_t>> ownedStrings_;
+    CffStringRemapper strings_{font_.Strings()};
     CffAssembly assembly_;
 };
 
@@ -85,7 +90,6 @@ FontProgramStatus CffSubsetBuilder::Build(CffSubset& subset) {
     OrderGlyphs();
     assembly_.name = request_.fontName.empty() ? font_.Name() : request_.fontName;
     assembly_.cidKeyed = request_.kind == CffSubsetKind::CidKeyed;
-    assembly_.strings = font_.Strings().Items();
     BuildTopDict();
     plan_ = std::make_unique<CffSubroutinePlan>(scanner_);
     assembly_.globalSubrs = plan_->GlobalSubrs();
@@ -95,6 +99,7 @@ FontProgramStatus CffSubsetBuilder::Build(CffSubset& subset) {
     BuildCharset();
     BuildEncoding();
     BuildFontDicts();
+    assembly_.strings = strings_.Strings();
     subset.program = AssembleCff(assembly_);
     ReportGlyphs(subset);
     return FontProgramStatus::Ok;
@@ -157,17 +162,18 @@ void CffSubsetBuilder::OrderGlyphs() {
 
 void CffSubsetBuilder::BuildTopDict() {
     if (ConvertsToCid()) {
-        for (const char* text : {"Adobe", "Identity"}) {
-            ownedStrings_.emplace_back(text, text + std::char_traits<char>::length(text));
-            assembly_.strings.emplace_back(ownedStrings_.back().data(), ownedStrings_.back().size());
-        }
-        const double registrySid = kCffStandardStringCount + assembly_.strings.size() - 2;
-        assembly_.topDict.push_back(MakeCffDictEntry(cffop::kRos, {registrySid, registrySid + 1, 0}));
+        const double registry = strings_.Add("Adobe");
+        const double ordering = strings_.Add("Identity");
+        assembly_.topDict.push_back(MakeCffDictEntry(cffop::kRos, {registry, ordering, 0}));
     }
+    std::vector<CffDictEntry> kept;
     for (const CffDictEntry& entry : font_.TopDict()) {
         if (!IsRewrittenTopEntry(entry.op)) {
-            assembly_.topDict.push_back(entry);
+            kept.push_back(entry);
         }
+    }
+    for (CffDictEntry& entry : strings_.MapDict(kept)) {
+        assembly_.topDict.push_back(std::move(entry));
     }
     if (ConvertsToCid()) {
         assembly_.topDict.push_back(MakeCffDictEntry(cffop::kCidCount, {double(*kept_.rbegin()) + 1}));
@@ -178,7 +184,7 @@ void CffSubsetBuilder::BuildCharset() {
     BigEndianWriter out;
     out.U8(0);
     for (size_t i = 1; i < order_.size(); ++i) {
-        out.U16(assembly_.cidKeyed ? CidOf(order_[i]) : font_.CharsetValue(order_[i]));
+        out.U16(assembly_.cidKeyed ? CidOf(order_[i]) : GlyphSid(order_[i]));
     }
     assembly_.charset = out.Release();
 }
@@ -201,7 +207,7 @@ void CffSubsetBuilder::BuildEncoding() {
             first = 1;
         }
         for (size_t k = first; k < glyphCodes.size(); ++k) {
-            supplements.emplace_back(glyphCodes[k], font_.CharsetValue(order_[i]));
+            supplements.emplace_back(glyphCodes[k], GlyphSid(order_[i]));
         }
     }
     BigEndianWriter out;
@@ -228,7 +234,7 @@ void CffSubsetBuilder::BuildFontDicts() {
         target = next++;
         const CffFontDict& dict = font_.FontDicts()[source];
         CffFontDictOut out;
-        out.entries = Without(dict.entries, cffop::kPrivate);
+        out.entries = strings_.MapDict(Without(dict.entries, cffop::kPrivate));
         out.privateDict.entries = Without(dict.privateDict.entries, cffop::kSubrs);
         out.privateDict.subrs = plan_->LocalSubrs(source);
         assembly_.fontDicts.push_back(std::move(out));
