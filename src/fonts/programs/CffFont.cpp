@@ -100,11 +100,13 @@ FontProgramStatus CffFont::ParseTopDict(ByteSpan cff) {
     const CffDictEntry* ros = FindCffDictEntry(topDict_, cffop::kRos);
     cidKeyed_ = ros != nullptr;
     if (cidKeyed_) {
-        if (ros->operands.size() != 3) {
+        const size_t stringCount = kCffStandardStringCount + strings_.Count();
+        if (ros->operands.size() != 3 || !(ros->operands[0] >= 0 && ros->operands[0] < stringCount) ||
+            !(ros->operands[1] >= 0 && ros->operands[1] < stringCount)) {
             return FontProgramStatus::Malformed;
         }
-        registry_ = StringOf(static_cast<uint16_t>(ClampToInt32(ros->operands[0])));
-        ordering_ = StringOf(static_cast<uint16_t>(ClampToInt32(ros->operands[1])));
+        registry_ = StringOf(static_cast<uint16_t>(ros->operands[0]));
+        ordering_ = StringOf(static_cast<uint16_t>(ros->operands[1]));
         supplement_ = ClampToInt32(ros->operands[2]);
     }
     status = ParseCharset(cff, FindCffDictEntry(topDict_, cffop::kCharset));
