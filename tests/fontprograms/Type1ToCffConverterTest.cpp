@@ -204,7 +204,10 @@ TEST(Type1Conversion, ReportsNamesAndEncoding) {
     Type1FaceInfo info;
     ASSERT_EQ(ReadType1FaceInfo(Span(file), info), FontProgramStatus::Ok);
     EXPECT_EQ(info.fontName, FT_Get_Postscript_Name(type1.Face()));
-    EXPECT_EQ(static_cast<long>(info.glyphNames.size()), type1.GlyphCount());
+    ASSERT_EQ(static_cast<long>(info.glyphNames.size()), type1.GlyphCount());
+    for (size_t glyph = 0; glyph < info.glyphNames.size(); ++glyph) {
+        EXPECT_EQ(info.glyphNames[glyph], type1.NameOfGlyph(static_cast<unsigned>(glyph)));
+    }
     EXPECT_TRUE(info.standardEncoding);
 }
 

@@ -8,6 +8,7 @@
 #include "Type1CharstringConverter.h"
 #include "Type1Font.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -236,6 +237,11 @@ FontProgramStatus ReadType1FaceInfo(ByteSpan type1File, Type1FaceInfo& info) {
         info.fontName = font.fontName;
         for (const auto& [name, charstring] : font.charStrings) {
             info.glyphNames.push_back(name);
+        }
+        // Rasterizers put .notdef first by swapping it with the first glyph; glyph indices follow that order.
+        auto notdef = std::find(info.glyphNames.begin(), info.glyphNames.end(), kNotdef);
+        if (notdef != info.glyphNames.end()) {
+            std::iter_swap(info.glyphNames.begin(), notdef);
         }
         info.standardEncoding = font.standardEncoding;
         info.encoding = font.encoding;

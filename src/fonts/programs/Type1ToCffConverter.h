@@ -30,7 +30,9 @@ FontProgramStatus ConvertType1ToCff(ByteSpan type1File, const Type1ToCffRequest&
 
 struct Type1FaceInfo {
     std::string fontName;
-    std::vector<std::string> glyphNames; // in the order of the font's CharStrings
+    // In the order of the font's CharStrings with .notdef swapped to the front, which is the order of
+    // FreeType's glyph indices for the face.
+    std::vector<std::string> glyphNames;
     bool standardEncoding = true;
     std::vector<std::pair<uint8_t, std::string>> encoding; // when not StandardEncoding
 };
