@@ -30,7 +30,7 @@ enum ColorClusteringResult {
     COLORCLUSTERING_ERR_UNSUPPORTED = 2, /* header size not 40, planes not 1, compressed rows, bit depth
                                             other than 1, 4, 8, 24, 32, or a colour table too large */
     COLORCLUSTERING_ERR_TRUNCATED = 3,   /* the bitmap is shorter than its header says */
-    COLORCLUSTERING_ERR_TOO_LARGE = 4,   /* zero or negative width, height above the limits below */
+    COLORCLUSTERING_ERR_TOO_LARGE = 4,   /* width or height zero or negative, or above the limits below */
     COLORCLUSTERING_ERR_NO_MEMORY = 5,   /* working memory could not be had */
     COLORCLUSTERING_ERR_INTERNAL = 6     /* any other failure inside the compressor */
 };
