@@ -180,7 +180,9 @@ Status DocumentContext::WriteResourcesDictionary(const ResourcesDictionary& reso
 Status DocumentContext::FinishNewDocument() {
     if (usedFontsWriter_ && Failed(usedFontsWriter_()))
         return Status::Failure;
-    if (!pageTree_.IsEmpty() && Failed(pageTree_.Write()))
+    // Readers refuse a catalog without a page tree: a document without pages gets an empty one.
+    pageTree_.LeafForNextPage();
+    if (Failed(pageTree_.Write()))
         return Status::Failure;
     if (!rootId_) {
         if (Failed(WriteOutputIntents()))
@@ -232,10 +234,8 @@ Status DocumentContext::WriteCatalogObject() {
     DictionaryContext* catalog = objects_.OpenDictionary();
     catalog->WriteKey("Type");
     catalog->PutNameValue("Catalog");
-    if (!pageTree_.IsEmpty()) {
-        catalog->WriteKey("Pages");
-        catalog->PutReferenceValue(pageTree_.RootId());
-    }
+    catalog->WriteKey("Pages");
+    catalog->PutReferenceValue(pageTree_.RootId());
     if (metadataId_) {
         catalog->WriteKey("Metadata");
         catalog->PutReferenceValue(*metadataId_);

@@ -21,7 +21,6 @@ public:
     // The leaf that receives the next page (its number is taken when the leaf is made).
     ObjectId LeafForNextPage();
     void AddPage(ObjectId page);
-    bool IsEmpty() const { return !currentLeaf_; }
     ObjectId RootId() const;
     // Writes every node, children before parents.
     Status Write();

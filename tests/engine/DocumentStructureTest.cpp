@@ -63,13 +63,16 @@ TEST(DocumentStructure, HeaderVersionsFollowTheVersionValue) {
     EXPECT_EQ(unknown.BytesSoFar(), std::string("%\xBD\xBE\xBC\xBF\r\n"));
 }
 
-TEST(DocumentStructure, DocumentWithoutPagesStillHasACatalog) {
+TEST(DocumentStructure, DocumentWithoutPagesHasAnEmptyPageTree) {
     MemoryDocument document;
     const std::string bytes = document.Finish();
+    EXPECT_EQ(kpdftest::CheckPdfStructureBytes(bytes), "");
     QpdfObjects objects(bytes);
     ASSERT_TRUE(objects.Valid());
     EXPECT_EQ(objects.Root()["/Type"].asString(), "/Catalog");
-    EXPECT_FALSE(objects.Root().isMember("/Pages"));
+    const Json::Value& pages = objects.Object(objects.Root()["/Pages"].asString());
+    EXPECT_EQ(pages["/Count"].asInt(), 0);
+    EXPECT_EQ(pages["/Kids"].size(), 0u);
 }
 
 TEST(DocumentStructure, PageTreeOf25PagesHasThreeLeavesUnderOneRoot) {

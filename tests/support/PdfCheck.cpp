@@ -31,11 +31,19 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-std::string CheckPdf(const std::string& path) {
-    std::string problems;
+namespace {
+
+std::string QpdfProblems(const std::string& path) {
     const CommandResult qpdf = Run("qpdf --check --stream-data=uncompress " + Quote(path));
     if (qpdf.exitCode != 0 || qpdf.output.find("WARNING") != std::string::npos)
-        problems += "qpdf --check (exit " + std::to_string(qpdf.exitCode) + "):\n" + qpdf.output;
+        return "qpdf --check (exit " + std::to_string(qpdf.exitCode) + "):\n" + qpdf.output;
+    return {};
+}
+
+} // namespace
+
+std::string CheckPdf(const std::string& path) {
+    std::string problems = QpdfProblems(path);
     const CommandResult pdfinfo = Run("pdfinfo " + Quote(path));
     if (pdfinfo.exitCode != 0 || pdfinfo.output.find("Syntax Error") != std::string::npos)
         problems += "pdfinfo (exit " + std::to_string(pdfinfo.exitCode) + "):\n" + pdfinfo.output;
@@ -51,6 +59,13 @@ std::string CheckPdfBytes(const std::string& bytes) {
     const std::string path = folder.Path("checked.pdf");
     WriteFile(path, bytes);
     return CheckPdf(path);
+}
+
+std::string CheckPdfStructureBytes(const std::string& bytes) {
+    TempFolder folder;
+    const std::string path = folder.Path("checked.pdf");
+    WriteFile(path, bytes);
+    return QpdfProblems(path);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -18,6 +18,8 @@ std::string Quote(const std::string& text);
 std::string CheckPdf(const std::string& path);
 // The same for bytes held in memory (written to a temporary file).
 std::string CheckPdfBytes(const std::string& bytes);
+// qpdf --check alone, for documents without pages (poppler and MuPDF refuse those to open at all).
+std::string CheckPdfStructureBytes(const std::string& bytes);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
