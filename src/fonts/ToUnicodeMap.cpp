@@ -56,7 +56,7 @@ std::string ToUnicodeMapText(const FontRepresentation& representation, bool twoB
     for (const auto& [code, glyph] : byCode) {
         if (inBlock == 0)
             text += std::to_string(std::min(remaining, kEntriesPerBlock)) + " beginbfchar\r\n";
-        char codeText[8];
+        char codeText[16];
         std::snprintf(codeText, sizeof(codeText), twoByteCodes ? "<%04x> <" : "<%02x> <", code);
         text += codeText;
         text += Utf16Digits(representation.Glyphs().at(glyph).codePoints, twoByteCodes) + ">\n";

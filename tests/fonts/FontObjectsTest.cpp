@@ -1,0 +1,131 @@
+// The font objects a document gets: codes, widths, names, maps, descriptors.
+#include "TextHarness.h"
+
+#include "PdfCheck.h"
+#include "QpdfObjects.h"
+
+#include <gtest/gtest.h>
+
+using namespace texttest;
+
+namespace {
+
+const std::string kDejaVuPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kLiberationPath = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+const std::string& DejaVu() {
+    static const std::string bytes = ReadBinary(kDejaVuPath);
+    return bytes;
+}
+
+struct DrawnFonts {
+    WrittenDocument document;
+    std::vector<std::string> contents;
+    std::vector<Json::Value> fonts; // the page's font dictionaries in resource-name order
+};
+
+DrawnFonts Draw(const std::vector<TextItem>& items, const char* config = "{}") {
+    DrawnFonts drawn;
+    drawn.document = WriteTextPages({items}, config);
+    QpdfObjects objects(drawn.document.bytes);
+    drawn.contents = objects.PageContents(drawn.document.path);
+    const Json::Value& pages = objects.Object(objects.Root()["/Pages"].asString());
+    const Json::Value& page = objects.Object(pages["/Kids"][0].asString());
+    const Json::Value& fonts = page["/Resources"]["/Font"];
+    for (const std::string& name : fonts.getMemberNames())
+        drawn.fonts.push_back(objects.Object(fonts[name].asString()));
+    return drawn;
+}
+
+std::vector<long> Integers(const Json::Value& array) {
+    std::vector<long> values;
+    for (const Json::Value& value : array)
+        values.push_back(value.asInt64());
+    return values;
+}
+
+TextItem DejaVuText(const std::string& text, const std::string& extraKeys = "") {
+    return {TextJson(text, 10, 20, 12, extraKeys), DejaVu(), "DejaVu"};
+}
+
+} // namespace
+
+TEST(FontObjects, LatinTextGoesToASimpleFontWithTheFontSelectedOnce) {
+    const DrawnFonts drawn = Draw({DejaVuText("Hello")});
+    ASSERT_EQ(drawn.contents.size(), 1u);
+    EXPECT_EQ(drawn.contents[0], "q\r\nBT\r\n10 20 Td\r\n/FN1 12 Tf\r\n(Hello) Tj\r\nET\r\nQ\r\n");
+    ASSERT_EQ(drawn.fonts.size(), 1u);
+    const Json::Value& font = drawn.fonts[0];
+    EXPECT_EQ(font["/Subtype"].asString(), "/TrueType");
+    EXPECT_EQ(font["/Encoding"].asString(), "/WinAnsiEncoding");
+    EXPECT_EQ(font["/FirstChar"].asInt(), 'H');
+    EXPECT_EQ(font["/LastChar"].asInt(), 'o');
+    EXPECT_EQ(font["/BaseFont"].asString(), "/AAAAAB+DejaVuSans");
+}
+
+TEST(FontObjects, WidthsCoverTheCodesFromFirstToLastWithZeroForUnusedOnes) {
+    const DrawnFonts drawn = Draw({DejaVuText("AC")});
+    ASSERT_EQ(drawn.fonts.size(), 1u);
+    const Json::Value& font = drawn.fonts[0];
+    EXPECT_EQ(font["/FirstChar"].asInt(), 65);
+    EXPECT_EQ(font["/LastChar"].asInt(), 67);
+    // DejaVu Sans: A and C are 684 and 698 thousandths wide.
+    EXPECT_EQ(Integers(font["/Widths"]), (std::vector<long>{684, 0, 698}));
+}
+
+TEST(FontObjects, CharactersOutsideWinAnsiAndTheBulletGoToTheCompositeFont) {
+    const DrawnFonts drawn = Draw({DejaVuText("a\u2022b"), DejaVuText("ab"), DejaVuText("\u03A9")});
+    ASSERT_EQ(drawn.contents.size(), 3u);
+    // Once the composite font exists, texts it holds go there; the glyph ids are the codes.
+    EXPECT_NE(drawn.contents[0].find("<00440B050045> Tj"), std::string::npos) << drawn.contents[0];
+    EXPECT_NE(drawn.contents[1].find("<00440045> Tj"), std::string::npos) << drawn.contents[1];
+    ASSERT_EQ(drawn.fonts.size(), 1u);
+    const Json::Value& font = drawn.fonts[0];
+    EXPECT_EQ(font["/Subtype"].asString(), "/Type0");
+    EXPECT_EQ(font["/Encoding"].asString(), "/Identity-H");
+    EXPECT_TRUE(font.isMember("/ToUnicode"));
+}
+
+TEST(FontObjects, SubsetTagsFollowTheOrderFontsAreWritten) {
+    static const std::string liberation = ReadBinary(kLiberationPath);
+    const DrawnFonts drawn = Draw({DejaVuText("One"), {TextJson("Two", 10, 40), liberation, "Liberation"}});
+    std::vector<std::string> names;
+    for (const Json::Value& font : drawn.fonts)
+        names.push_back(font["/BaseFont"].asString());
+    // Fonts are written in name order: DejaVu, then Liberation.
+    EXPECT_EQ(names, (std::vector<std::string>{"/AAAAAB+DejaVuSans", "/AAAAAC+LiberationSans"}));
+}
+
+TEST(FontObjects, ACompositeFontHoldingOnlyGlyphZeroHasNoToUnicode) {
+    const DrawnFonts drawn = Draw({DejaVuText("\u4E00")});
+    ASSERT_EQ(drawn.fonts.size(), 1u);
+    EXPECT_EQ(drawn.fonts[0]["/Subtype"].asString(), "/Type0");
+    EXPECT_FALSE(drawn.fonts[0].isMember("/ToUnicode"));
+    EXPECT_NE(drawn.contents[0].find("<0000> Tj"), std::string::npos);
+}
+
+TEST(FontObjects, WithoutEmbeddingNoProgramAndNoTagIsWritten) {
+    const DrawnFonts drawn =
+        Draw({DejaVuText("Plain"), DejaVuText("\u2022")}, "{\"createOptions\": {\"embedFonts\": false}}");
+    ASSERT_EQ(drawn.fonts.size(), 2u);
+    for (const Json::Value& font : drawn.fonts)
+        EXPECT_EQ(font["/BaseFont"].asString(), "/DejaVuSans");
+    EXPECT_TRUE(ObjectsWithKey(drawn.document.bytes, "FontFile2").empty());
+    EXPECT_FALSE(ObjectsWithKey(drawn.document.bytes, "FontDescriptor").empty());
+}
+
+TEST(FontObjects, ItemKeysBecomeTextOperators) {
+    const DrawnFonts drawn = Draw(
+        {DejaVuText("Turned", ", \"rotate\": 90, \"charSpace\": 1.5, \"wordSpace\": 2, \"renderMode\": 1, "
+                              "\"strokeColor\": [255, 0, 0], \"fillColor\": [0, 0, 255, 128]")});
+    ASSERT_EQ(drawn.contents.size(), 1u);
+    EXPECT_EQ(drawn.contents[0],
+              "q\r\n/GS1 gs\r\n1 0 0 RG\r\n0 0 1 rg\r\nBT\r\n1.5 Tc\r\n2 Tw\r\n1 Tr\r\n0 -1 1 0 10 20 "
+              "Tm\r\n/FN1 12 Tf\r\n(Turned) Tj\r\nET\r\nQ\r\n");
+}
+
+TEST(FontObjects, TextWithoutFontSizeIsSetAtSizeOne) {
+    const DrawnFonts drawn = Draw({{"{\"text\": \"x\"}", DejaVu(), "DejaVu"}});
+    ASSERT_EQ(drawn.contents.size(), 1u);
+    EXPECT_NE(drawn.contents[0].find("/FN1 1 Tf"), std::string::npos) << drawn.contents[0];
+}
