@@ -20,13 +20,11 @@ void WriteDecode(ObjectsContext& objects, DictionaryContext& dictionary, const I
     if (!info.switchDecode || copiedFax)
         return;
     dictionary.WriteKey("Decode");
-    PrimitiveWriter& writer = objects.Writer();
-    writer.OpenArray();
-    for (int i = 0; i < info.outputSamples; ++i) {
-        writer.PutInteger(1);
-        writer.PutInteger(0);
-    }
-    writer.CloseArray(TokenEnd::NewLine);
+    std::string inverted = "[";
+    for (int i = 0; i < info.outputSamples; ++i)
+        inverted += i == 0 ? "1 0" : " 1 0";
+    objects.Writer().WriteRaw(inverted + "]");
+    objects.Writer().PutLineEnd();
 }
 
 void WritePredictorParameters(ObjectsContext& objects, DictionaryContext& dictionary, const Info& info) {

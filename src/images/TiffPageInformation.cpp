@@ -136,7 +136,9 @@ bool ReadRgb(TIFF* tiff, Info& info) {
     }
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount == 1 && extra) {
+    // libtiff reports a missing ExtraSamples tag as one unspecified extra sample.
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount == 1 && extra &&
+        extra[0] != EXTRASAMPLE_UNSPECIFIED) {
         if (extra[0] != EXTRASAMPLE_ASSOCALPHA && extra[0] != EXTRASAMPLE_UNASSALPHA)
             TRACE_LOG("TIFFImageHandler::ReadTIFFPageInformation, RGB image %s has 4 samples per pixel, "
                       "assuming RGBA",
