@@ -18,7 +18,7 @@ const char kIccRegistry[] = "http://www.color.org";
 WriterInstance::~WriterInstance() {
     writer_.reset();
     memoryStream_.reset();
-    if (errorFlag_)
+    if (errorFlag_ && outputCreated_)
         platform::DeleteFileForced(outputPath_);
 }
 
@@ -53,9 +53,10 @@ int WriterInstance::StartFile(const std::string& outputPath, const LogSettings& 
                               const WriterOptions& options) {
     outputPath_ = outputPath;
     writer_ = std::make_unique<PdfDocumentWriter>();
-    if (Failed(writer_->StartPdf(outputPath, settings_.pdfVersion, log, options)))
-        return PDF_ERR_WRITER;
-    return PDF_OK;
+    const Status started = writer_->StartPdf(outputPath, settings_.pdfVersion, log, options);
+    // The objects context is connected to the file right after the file was created.
+    outputCreated_ = writer_->Objects().OutputStream() != nullptr;
+    return Failed(started) ? PDF_ERR_WRITER : PDF_OK;
 }
 
 int WriterInstance::StartMemory(const LogSettings& log, const WriterOptions& options) {

@@ -60,6 +60,8 @@ public:
 private:
     WriterSettings settings_;
     std::string outputPath_;
+    // Set once this writer has created (or truncated) the output file: only such a file may be deleted.
+    bool outputCreated_ = false;
     bool errorFlag_ = false;
     std::string colourClusterError_;
     std::unique_ptr<PdfDocumentWriter> writer_;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using kpdftest::CheckPdf;
 using kpdftest::CheckPdfBytes;
@@ -80,6 +82,20 @@ TEST(Lifecycle, OutputInAMissingFolderFailsAndLeavesNoFile) {
     EXPECT_FALSE(Exists(path));
     EXPECT_EQ(PDFInitForFileFromJsonString("{}", nullptr, nullptr, &result), nullptr);
     EXPECT_EQ(result, PDF_ERR_INVALID_ARGUMENT);
+}
+
+TEST(Lifecycle, AnOutputThatCannotBeOpenedIsLeftAlone) {
+    // A read-only file of the host's: the writer cannot open it, and must not delete it either.
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write read-only files";
+    TempFolder folder;
+    const std::string path = folder.Path("read-only.pdf");
+    kpdftest::WriteFile(path, "the host's own file");
+    chmod(path.c_str(), 0444);
+    int result = -1;
+    EXPECT_EQ(PDFInitForFileFromJsonString("{}", path.c_str(), nullptr, &result), nullptr);
+    EXPECT_EQ(result, PDF_ERR_WRITER);
+    EXPECT_EQ(kpdftest::ReadFile(path), "the host's own file");
 }
 
 TEST(Lifecycle, EndingTwiceFailsAndTheFileIsDeletedAtRelease) {
