@@ -3,6 +3,7 @@
 #include "TextHarness.h"
 
 #include "PdfCheck.h"
+#include "SfntBytes.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -74,27 +75,6 @@ std::vector<std::string> FontNames(const std::string& pdfBytes) {
     for (const FontRow& row : PdfFonts(path))
         names.push_back(row.name.substr(row.name.find('+') + 1));
     return names;
-}
-
-uint32_t BigEndian32(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i)
-        value = (value << 8) | static_cast<uint8_t>(bytes.at(at + i));
-    return value;
-}
-
-void PutBigEndian(std::string& bytes, size_t at, uint32_t value, size_t width) {
-    for (size_t i = 0; i < width; ++i)
-        bytes.at(at + i) = static_cast<char>(value >> (8 * (width - 1 - i)));
-}
-
-// The directory record of an sfnt table: offset of the record in the file.
-size_t TableRecord(const std::string& font, const char* tag) {
-    const size_t tables = (static_cast<uint8_t>(font[4]) << 8) | static_cast<uint8_t>(font[5]);
-    for (size_t i = 0; i < tables; ++i)
-        if (font.compare(12 + 16 * i, 4, tag) == 0)
-            return 12 + 16 * i;
-    return std::string::npos;
 }
 
 std::string Damaged(const std::function<void(std::string&)>& damage) {

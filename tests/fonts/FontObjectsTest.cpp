@@ -3,6 +3,7 @@
 
 #include "PdfCheck.h"
 #include "QpdfObjects.h"
+#include "SfntBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +129,78 @@ TEST(FontObjects, TextWithoutFontSizeIsSetAtSizeOne) {
     const DrawnFonts drawn = Draw({{"{\"text\": \"x\"}", DejaVu(), "DejaVu"}});
     ASSERT_EQ(drawn.contents.size(), 1u);
     EXPECT_NE(drawn.contents[0].find("/FN1 1 Tf"), std::string::npos) << drawn.contents[0];
+}
+
+TEST(FontObjects, AFaceThatForbidsEmbeddingIsWrittenWithoutAProgram) {
+    static std::string restricted = DejaVu();
+    // OS/2 fsType (at byte 8 of the table) 2: restricted licence embedding.
+    PutBigEndian(restricted, BigEndian32(restricted, TableRecord(restricted, "OS/2") + 8) + 8, 2, 2);
+    const DrawnFonts drawn = Draw({{TextJson("Restricted", 10, 20), restricted, "Restricted"}});
+    ASSERT_EQ(drawn.document.finishResult, PDF_OK);
+    EXPECT_TRUE(ObjectsWithKey(drawn.document.bytes, "FontFile2").empty());
+    ASSERT_EQ(drawn.fonts.size(), 1u);
+    EXPECT_EQ(PdfToText(drawn.document.path).substr(0, 10), "Restricted");
+}
+
+TEST(FontObjects, ANameKeyedCffFaceMovesToACidFontWhenItsCodesRunOut) {
+    static const std::string termes =
+        ReadBinary("/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf");
+    // More distinct glyphs than one byte can select: ASCII, Latin-1 and Latin Extended-A.
+    std::vector<std::string> lines;
+    std::string line;
+    for (char32_t c = 0x21; c <= 0x17F; ++c) {
+        // Controls, and the four characters of the range the face has no glyph for.
+        if ((c >= 0x7F && c <= 0xA0) || c == 0x138 || c == 0x149 || c == 0x166 || c == 0x167)
+            continue;
+        if (c < 0x80) {
+            line += static_cast<char>(c);
+        } else {
+            line += static_cast<char>(0xC0 | (c >> 6));
+            line += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        if (line.size() >= 60) {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    std::vector<TextItem> items;
+    double y = 800;
+    for (const std::string& text : lines) {
+        items.push_back({TextJson(text, 10, y, 9), termes, "Termes"});
+        y -= 14;
+    }
+    const DrawnFonts drawn = Draw(items);
+    ASSERT_EQ(drawn.document.finishResult, PDF_OK);
+    std::vector<std::string> subtypes;
+    for (const Json::Value& font : drawn.fonts)
+        subtypes.push_back(font["/Subtype"].asString());
+    EXPECT_EQ(subtypes, (std::vector<std::string>{"/Type1", "/Type0"}));
+    std::vector<std::string> types;
+    for (const FontRow& row : PdfFonts(drawn.document.path))
+        types.push_back(row.type);
+    EXPECT_EQ(types, (std::vector<std::string>{"Type 1C", "CID Type 0C"}));
+    // Every character comes back.
+    const std::string text = PdfToText(drawn.document.path);
+    for (const std::string& expected : lines)
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
+}
+
+TEST(FontObjects, ABareCffFontIsEmbeddedAsType1C) {
+    static const std::string cff = TableData(
+        ReadBinary("/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf"), "CFF ");
+    ASSERT_FALSE(cff.empty());
+    const DrawnFonts drawn = Draw({{TextJson("Bare CFF font", 10, 20), cff, "Bare"}});
+    ASSERT_EQ(drawn.document.finishResult, PDF_OK);
+    EXPECT_EQ(PdfToText(drawn.document.path).substr(0, 13), "Bare CFF font");
+    const std::vector<FontRow> rows = PdfFonts(drawn.document.path);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].type, "Type 1C");
+}
+
+TEST(FontObjects, SystemCollectionsKeepTheirFaceIndex) {
+    const DrawnFonts drawn = Draw({{TextJson("한국어", 10, 20), "", "Noto Sans CJK KR"}});
+    ASSERT_EQ(drawn.document.finishResult, PDF_OK);
+    const std::vector<FontRow> rows = PdfFonts(drawn.document.path);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name.substr(7), "NotoSansCJKkr-Regular");
 }
