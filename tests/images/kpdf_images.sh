@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# kpdf images end to end: the sample images into PDFs with several options, checked by qpdf and poppler.
+#   kpdf_images.sh KPDF SAMPLE_SCRIPT
+set -euo pipefail
+kpdf="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+bash "$2" "$work/in" > /dev/null
+fail() { echo "FAIL: $*" >&2; exit 1; }
+check() { qpdf --check "$1" > /dev/null || fail "qpdf --check $1"; }
+pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+
+"$kpdf" images "$work/in/colour-page.jpg" "$work/in/colour-page.png" "$work/in/grey-page.pgm" \
+    "$work/in/bilevel-pages.tif" -o "$work/all.pdf" -q --title "Samples" --author "kpdf test"
+check "$work/all.pdf"
+[ "$(pages "$work/all.pdf")" = 6 ] || fail "six pages expected"
+pdfinfo "$work/all.pdf" | grep -q "Title: *Samples" || fail "title"
+pdfimages -list "$work/all.pdf" | awk 'NR > 2 {print $9}' | tr '\n' ' ' | grep -q "jpeg jpeg jpeg jbig2 jbig2 jbig2" \
+    || fail "encodings: $(pdfimages -list "$work/all.pdf")"
+# The JPEG is embedded unchanged.
+pdfimages -j -f 1 -l 1 "$work/all.pdf" "$work/out"
+cmp -s "$work/out-000.jpg" "$work/in/colour-page.jpg" || fail "JPEG not passed through"
+
+for options in "--compression g4 --pdf-version 1.4" "--compression lzw --page a4" "--compression jp2 --quality 30" \
+               "--compression flate --pdfa 2b" "--compression jbig2 --page 300x400 --memory" "--jpeg-mode 2 --pdfa 1b"; do
+    # shellcheck disable=SC2086
+    "$kpdf" images "$work/in/bilevel-pages.tif" "$work/in/colour-page.jpg" -o "$work/opt.pdf" -q $options \
+        || fail "kpdf images $options"
+    check "$work/opt.pdf"
+    [ "$(pages "$work/opt.pdf")" = 4 ] || fail "four pages with $options"
+done
+"$kpdf" images "$work/in/bilevel-pages.tif" -o "$work/a4.pdf" --page a4 -q
+pdfinfo "$work/a4.pdf" | grep -q "595 x 842" || fail "A4 page size"
+
+# Failures name the input and the result in words, and leave no output behind.
+echo "not an image" > "$work/bad.png"
+if "$kpdf" images "$work/in/colour-page.jpg" "$work/bad.png" -o "$work/bad.pdf" 2> "$work/err"; then fail "bad input accepted"; fi
+grep -q "bad.png: the image cannot be decoded (101)" "$work/err" || fail "message: $(cat "$work/err")"
+[ ! -e "$work/bad.pdf" ] || fail "partial output left"
+if "$kpdf" images "$work/missing.jpg" -o "$work/x.pdf" 2> "$work/err"; then fail "missing input accepted"; fi
+grep -q "missing.jpg: the file cannot be opened (411)" "$work/err" || fail "message: $(cat "$work/err")"
+status=0
+"$kpdf" images "$work/in/colour-page.jpg" -o "$work/x.pdf" --compression flate 2> /dev/null || status=$?
+[ "$status" = 2 ] || fail "flate without --pdfa is a usage error"
+"$kpdf" images --help | grep -q -- "--jpeg-mode" || fail "help"
+"$kpdf" --help | grep -q "kpdf images" || fail "main help"
+echo "kpdf images: all checks passed"

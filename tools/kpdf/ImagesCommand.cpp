@@ -1,0 +1,337 @@
+// kpdf images: one PDF from image files, a page per image, through the page-making exports.
+#include "Arguments.h"
+#include "Commands.h"
+#include "Failure.h"
+#include "ProgressBar.h"
+
+#include <kestrelpdf/kestrelpdf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace kpdf {
+
+namespace {
+
+std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += char(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else {
+            quoted += char(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+// The configuration keys of the page option: a named size or W x H in points.
+bool PageKeys(const std::string& page, std::string& keys, int& fixedWidth, int& fixedHeight) {
+    struct Named {
+        int pageType, width, height;
+    };
+    static const std::map<std::string, Named> kNamed = {{"a4", {2, 595, 842}},
+                                                        {"a4-landscape", {3, 842, 595}},
+                                                        {"a3", {4, 842, 1191}},
+                                                        {"letter", {6, 612, 792}},
+                                                        {"legal", {8, 612, 1008}}};
+    if (page == "fit")
+        return true;
+    if (auto named = kNamed.find(page); named != kNamed.end()) {
+        keys += ", \"pageType\": " + std::to_string(named->second.pageType);
+        fixedWidth = named->second.width;
+        fixedHeight = named->second.height;
+        return true;
+    }
+    char* end = nullptr;
+    const double width = std::strtod(page.c_str(), &end);
+    if (end == page.c_str() || (*end != 'x' && *end != 'X'))
+        return false;
+    const char* rest = end + 1;
+    const double height = std::strtod(rest, &end);
+    if (end == rest || *end != '\0' || width < 1 || height < 1)
+        return false;
+    keys += ", \"pageType\": 1, \"pageWidth\": " + std::to_string(width) +
+            ", \"pageHeight\": " + std::to_string(height);
+    return true;
+}
+
+// What a JPEG's headers say about the page it makes: frame size, JFIF density, EXIF orientation.
+struct JpegFacts {
+    int width = 0, height = 0;
+    int xDpi = 0, yDpi = 0;
+    int orientation = 1;
+};
+
+int Big16(const std::string& b, size_t at) {
+    return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
+}
+
+// The orientation entry of IFD0 in an APP1 Exif segment (TIFF layout, either byte order).
+int ExifOrientation(const std::string& b, size_t start, size_t end) {
+    if (end - start < 14 || b.compare(start, 6, std::string("Exif\0\0", 6)) != 0)
+        return 1;
+    const size_t tiff = start + 6;
+    const bool little = b[tiff] == 'I';
+    auto u16 = [&](size_t at) -> unsigned {
+        if (at + 2 > end)
+            return 0;
+        const unsigned a = static_cast<unsigned char>(b[at]), c = static_cast<unsigned char>(b[at + 1]);
+        return little ? a | c << 8 : a << 8 | c;
+    };
+    auto u32 = [&](size_t at) -> size_t {
+        return little ? u16(at) | size_t(u16(at + 2)) << 16 : size_t(u16(at)) << 16 | u16(at + 2);
+    };
+    const size_t ifd = tiff + u32(tiff + 4);
+    const unsigned entries = u16(ifd);
+    for (unsigned i = 0; i < entries; ++i) {
+        const size_t entry = ifd + 2 + 12 * size_t(i);
+        if (entry + 12 > end)
+            break;
+        if (u16(entry) == 0x0112) {
+            const unsigned value = u16(entry + 8);
+            return value >= 1 && value <= 8 ? int(value) : 1;
+        }
+    }
+    return 1;
+}
+
+bool ReadJpegFacts(const std::string& b, JpegFacts& facts) {
+    if (b.size() < 4 || static_cast<unsigned char>(b[0]) != 0xFF || static_cast<unsigned char>(b[1]) != 0xD8)
+        return false;
+    size_t at = 2;
+    while (at + 4 <= b.size() && static_cast<unsigned char>(b[at]) == 0xFF) {
+        const int marker = static_cast<unsigned char>(b[at + 1]);
+        const size_t length = static_cast<size_t>(Big16(b, at + 2));
+        if (length < 2 || at + 2 + length > b.size())
+            return false;
+        const size_t body = at + 4, end = at + 2 + length;
+        if (marker == 0xE0 && length >= 16 && b.compare(body, 5, std::string("JFIF\0", 5)) == 0) {
+            const int units = static_cast<unsigned char>(b[body + 7]);
+            const int x = Big16(b, body + 8), y = Big16(b, body + 10);
+            if (units == 1 || units == 2) {
+                facts.xDpi = units == 1 ? x : int(x * 2.54 + 0.5);
+                facts.yDpi = units == 1 ? y : int(y * 2.54 + 0.5);
+            }
+        } else if (marker == 0xE1) {
+            facts.orientation = ExifOrientation(b, body, end);
+        } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 8)
+                return false;
+            facts.height = Big16(b, body + 1);
+            facts.width = Big16(b, body + 3);
+            return facts.width > 0 && facts.height > 0;
+        }
+        at = end;
+    }
+    return false;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream input(path, std::ios::binary);
+    if (!input)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    return true;
+}
+
+struct PageBox {
+    double pageWidth, pageHeight, x, y, width, height;
+};
+
+// The page the library makes for an image (the same rules as its bitmap pages): the image's size at its
+// resolution (300 dpi when unknown, 96 below 72), or the fixed size with the image fitted and centred.
+PageBox PageFor(int width, int height, int xDpi, int yDpi, int fixedWidth, int fixedHeight) {
+    if (fixedWidth > 0 && fixedHeight > 0) {
+        PageBox box{double(fixedWidth), double(fixedHeight), 0, 0, double(fixedWidth), double(fixedHeight)};
+        const double sx = double(fixedWidth) / width, sy = double(fixedHeight) / height;
+        if (sy > sx) {
+            box.height = std::floor(height * sx + 0.5);
+            box.y = std::trunc((fixedHeight - box.height) / 2);
+        } else {
+            box.width = std::floor(width * sy + 0.5);
+            box.x = std::trunc((fixedWidth - box.width) / 2);
+        }
+        return box;
+    }
+    if (xDpi == 0 || yDpi == 0)
+        xDpi = yDpi = 300;
+    xDpi = xDpi < 72 ? 96 : xDpi;
+    yDpi = yDpi < 72 ? 96 : yDpi;
+    const double w = std::max(1, int(float(width * 72.0 / xDpi + 0.5)));
+    const double h = std::max(1, int(float(height * 72.0 / yDpi + 0.5)));
+    return {w, h, 0, 0, w, h};
+}
+
+struct Request {
+    std::string config;
+    std::string output;
+    bool memory = false;
+    int jpegMode = 0;
+    bool jpegAllowed = true; // the compression leaves JPEGs as they are
+    int fixedWidth = 0, fixedHeight = 0;
+};
+
+// Builds the writer configuration from the options; an error text when an option is not valid.
+std::string BuildConfiguration(Arguments& arguments, Request& request) {
+    static const std::map<std::string, int> kCompressions = {
+        {"auto", 0}, {"g4", 2}, {"lzw", 3}, {"jpeg", 5}, {"jp2", 6}, {"jbig2", 7}, {"flate", 3}};
+    static const std::map<std::string, int> kArchival = {{"1a", 1}, {"1b", 2}, {"2a", 3}, {"2b", 4}};
+    const std::string compression = arguments.Value("--compression").value_or("auto");
+    const auto code = kCompressions.find(compression);
+    if (code == kCompressions.end())
+        return "--compression is auto, jpeg, jp2, jbig2, g4, lzw or flate";
+    std::string config = "{\"compression\": " + std::to_string(code->second);
+    if (const auto pdfa = arguments.Value("--pdfa")) {
+        const auto type = kArchival.find(*pdfa);
+        if (type == kArchival.end())
+            return "--pdfa is 1a, 1b, 2a or 2b";
+        config += ", \"pdfOutputType\": " + std::to_string(type->second);
+    } else if (compression == "flate") {
+        return "--compression flate is the lossless encoding of PDF/A output: add --pdfa (or use lzw)";
+    }
+    const int quality = arguments.Integer("--quality", -1);
+    if (quality != -1 && (quality < 0 || quality > 100))
+        return "--quality is 0 to 100";
+    if (quality != -1)
+        config += ", \"quality\": " + std::to_string(quality);
+    const int jpegMode = arguments.Integer("--jpeg-mode", 0);
+    if (jpegMode < 0 || jpegMode > 2)
+        return "--jpeg-mode is 0, 1 or 2";
+    config += ", \"jpegMode\": " + std::to_string(jpegMode);
+    request.jpegMode = jpegMode;
+    request.jpegAllowed = compression == "auto" || compression == "jpeg";
+    if (const auto version = arguments.Value("--pdf-version"))
+        config += ", \"version\": " + JsonString(*version);
+    if (!PageKeys(arguments.Value("--page").value_or("fit"), config, request.fixedWidth, request.fixedHeight))
+        return "--page is fit, a4, a4-landscape, a3, letter, legal or WxH in points";
+    static const std::pair<const char*, const char*> kInformation[] = {
+        {"--title", "title"}, {"--author", "author"}, {"--subject", "subject"}, {"--keywords", "keyWords"}};
+    for (const auto& [option, key] : kInformation)
+        if (const auto value = arguments.Value(option))
+            config += std::string(", \"") + key + "\": " + JsonString(*value);
+    config += ", \"creator\": \"kpdf images\"}";
+    request.config = config;
+    return arguments.Error();
+}
+
+int SupplyPath(void* userData, void** buffer, size_t* size, BufferAllocator allocator, unsigned int,
+               unsigned int) {
+    const auto* path = static_cast<const std::string*>(userData);
+    if (allocator(buffer, path->size() + 1) != 0)
+        return PDF_ERR_NO_MEMORY;
+    std::memcpy(*buffer, path->c_str(), path->size() + 1);
+    *size = path->size() + 1;
+    return 0;
+}
+
+void SaveBytes(void* userData, const unsigned char* bytes, size_t length) {
+    auto* output = static_cast<const std::string*>(userData);
+    std::ofstream file(*output, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(length));
+}
+
+bool Readable(const std::string& path) {
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        return true;
+    }
+    return false;
+}
+
+int Finish(PdfWriter* writer, const Request& request) {
+    int code = PDF_OK;
+    if (request.memory) {
+        code = GetPdfStream(writer, SaveBytes, const_cast<std::string*>(&request.output));
+        if (code == PDF_OK && !Readable(request.output))
+            code = PDF_ERR_WRITER;
+    } else {
+        code = EndPdfFile(writer);
+    }
+    ReleasePdf(writer);
+    return code == PDF_OK ? 0 : Fail("writing " + request.output, code);
+}
+
+// A JPEG embedded as it is (the page-making exports decode every image): a page of the JPEG's size with
+// the JPEG placed over it, turned upright by its EXIF orientation under jpeg mode 1. False when the file
+// is not a JPEG this path takes.
+bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& path, int& code) {
+    if (!request.jpegAllowed || request.jpegMode == 2)
+        return false;
+    std::string bytes;
+    JpegFacts facts;
+    if (!ReadWholeFile(path, bytes) || !ReadJpegFacts(bytes, facts))
+        return false;
+    const bool turned = request.jpegMode == 1 && facts.orientation >= 5;
+    const PageBox box = turned ? PageFor(facts.height, facts.width, facts.yDpi, facts.xDpi,
+                                         request.fixedWidth, request.fixedHeight)
+                               : PageFor(facts.width, facts.height, facts.xDpi, facts.yDpi,
+                                         request.fixedWidth, request.fixedHeight);
+    PdfPage* page = AddPdfPage(writer, box.pageWidth, box.pageHeight);
+    const std::string placement = "{\"imageWidth\": " + std::to_string(box.width) +
+                                  ", \"imageHeight\": " + std::to_string(box.height) + ", \"position\": [" +
+                                  std::to_string(box.x) + ", " + std::to_string(box.y) + "]}";
+    code = AddImageToPage(writer, page, placement.c_str(),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+    const int written = EndWritePdfPage(writer, page);
+    if (code == PDF_OK)
+        code = written;
+    return true;
+}
+
+} // namespace
+
+int ImagesCommand(int argc, char** argv) {
+    Arguments arguments(argc, argv, 2,
+                        {"-o", "--compression", "--quality", "--page", "--jpeg-mode", "--pdf-version",
+                         "--pdfa", "--title", "--author", "--subject", "--keywords"},
+                        {"--memory", "-q"});
+    if (!arguments.Error().empty())
+        return UsageError("images", arguments.Error());
+    if (arguments.Positional().empty() || !arguments.Value("-o"))
+        return UsageError("images", "give the image files and -o OUTPUT.pdf");
+    Request request;
+    request.output = *arguments.Value("-o");
+    request.memory = arguments.Flag("--memory");
+    if (const std::string error = BuildConfiguration(arguments, request); !error.empty())
+        return UsageError("images", error);
+    for (const std::string& input : arguments.Positional())
+        if (!Readable(input))
+            return Fail(input, PDF_ERR_FILE_OPEN);
+    int code = -1;
+    PdfWriter* writer = request.memory ? PDFInitFromJsonString(request.config.c_str(), nullptr, &code)
+                                       : PDFInitForFileFromJsonString(request.config.c_str(),
+                                                                      request.output.c_str(), nullptr, &code);
+    if (!writer)
+        return Fail(request.output, code);
+    const auto& inputs = arguments.Positional();
+    ProgressBar progress(static_cast<int>(inputs.size()), arguments.Flag("-q"));
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::string path = inputs[i];
+        if (!AddJpegPage(writer, request, path, code))
+            code = CreatePageFromImageFile(writer, &path, 1, SupplyPath);
+        if (code != PDF_OK) {
+            // An unfinished file is of no use: nothing is left behind.
+            ReleasePdf(writer);
+            if (!request.memory)
+                std::remove(request.output.c_str());
+            return Fail(inputs[i], code);
+        }
+        progress.Advance(static_cast<int>(i + 1));
+    }
+    return Finish(writer, request);
+}
+
+} // namespace kpdf
