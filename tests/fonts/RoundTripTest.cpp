@@ -102,3 +102,24 @@ TEST(TextRoundTrip, SystemFontsByNameAreEmbeddedToo) {
     EXPECT_EQ(rows[0].name, rows[0].name.substr(0, 7) + "DejaVuSans");
     EXPECT_TRUE(rows[0].embedded);
 }
+
+TEST(TextRoundTrip, EncryptedDocumentsGiveBackTheirText) {
+    // Strings of the font objects (CIDSystemInfo, FontFamily) and the programs are encrypted too.
+    for (const char* version : {"14", "17"}) {
+        const std::string config = std::string("{\"version\": ") + version +
+                                   ", \"encryptOptions\": {\"enabled\": true, \"userPassword\": \"u\", "
+                                   "\"ownerPassword\": \"o\"}}";
+        const std::vector<std::string> lines = {"Encrypted text", "• Ω 日本"};
+        std::vector<TextItem> items;
+        items.push_back({TextJson(lines[0], 50, 700), ReadBinary(kDejaVu), "DejaVu"});
+        items.push_back({TextJson(lines[1], 50, 670),
+                         ReadBinary("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"), "Noto"});
+        const WrittenDocument document = WriteTextPages({items}, config.c_str());
+        ASSERT_EQ(document.finishResult, PDF_OK);
+        const auto text =
+            kpdftest::Run("pdftotext -upw u -enc UTF-8 -raw " + kpdftest::Quote(document.path) + " -");
+        EXPECT_EQ(Lines(text.output), lines) << version;
+        const auto fonts = kpdftest::Run("pdffonts -upw u " + kpdftest::Quote(document.path));
+        EXPECT_EQ(fonts.output.find("Error"), std::string::npos) << fonts.output;
+    }
+}

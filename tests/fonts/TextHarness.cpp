@@ -71,7 +71,8 @@ WrittenDocument WriteTextPages(const std::vector<std::vector<TextItem>>& pages, 
     static int counter = 0;
     document.path = Folder().Path("text" + std::to_string(++counter) + ".pdf");
     kpdftest::WriteFile(document.path, document.bytes);
-    if (document.finishResult == PDF_OK) {
+    // Encrypted documents are checked by their tests, with the password.
+    if (document.finishResult == PDF_OK && std::string(config).find("encryptOptions") == std::string::npos) {
         EXPECT_EQ(kpdftest::CheckPdf(document.path), "");
     }
     return document;
