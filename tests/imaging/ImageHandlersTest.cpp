@@ -4,13 +4,18 @@
 #include "engine/OutputStringBufferStream.h"
 #include "engine/PdfDocumentWriter.h"
 #include "images/JpegHeader.h"
+#include "images/PngImageHandler.h"
 #include "images/TiffImageHandler.h"
 
 #include "PdfCheck.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <tiffio.h>
+
+#include <cstring>
+#include <functional>
 
 using namespace kestrel;
 
@@ -72,13 +77,15 @@ struct Converted {
     std::string path;
 };
 
-Converted Convert(const std::string& tiff, const std::string& folder) {
+using Handler = std::function<std::optional<ImageXObject>(ObjectsContext&, const uint8_t*, size_t)>;
+
+Converted ConvertWith(const Handler& handler, const std::string& encoded, const std::string& folder) {
     OutputStringBufferStream output;
     PdfDocumentWriter engine;
     engine.StartPdfStream(output, 15, LogSettings(), WriterOptions());
     Converted converted;
-    auto* bytes = reinterpret_cast<const uint8_t*>(tiff.data());
-    const auto image = CreateImageXObjectFromTIFFFile(engine.Objects(), bytes, tiff.size());
+    auto* bytes = reinterpret_cast<const uint8_t*>(encoded.data());
+    const auto image = handler(engine.Objects(), bytes, encoded.size());
     PDFPage page(PDFRectangle{0, 0, 100, 100});
     if (image) {
         converted.made = true;
@@ -99,6 +106,10 @@ Converted Convert(const std::string& tiff, const std::string& folder) {
     kpdftest::WriteFile(converted.path, converted.pdf);
     EXPECT_EQ(kpdftest::CheckPdf(converted.path), "");
     return converted;
+}
+
+Converted Convert(const std::string& tiff, const std::string& folder) {
+    return ConvertWith(CreateImageXObjectFromTIFFFile, tiff, folder);
 }
 
 // The image's samples as pdfimages gives them (a PNM without its header); prefix names its files.
@@ -266,4 +277,63 @@ TEST(TiffHandler, DamagedTiffsGiveNoImage) {
         }
     }
     EXPECT_TRUE(Convert(tiff, folder.Root()).made);
+}
+
+namespace {
+
+std::string MakePng(int width, int height, uint32_t format, const std::vector<uint8_t>& pixels,
+                    const std::vector<uint8_t>& colourMap = {}) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = format;
+    image.colormap_entries = static_cast<png_uint_32>(colourMap.size() / 4);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0,
+                              colourMap.empty() ? nullptr : colourMap.data());
+    std::string png(size, '\0');
+    EXPECT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0,
+                                          colourMap.empty() ? nullptr : colourMap.data()));
+    png.resize(size);
+    return png;
+}
+
+std::optional<ImageXObject> PngXObject(ObjectsContext& objects, const uint8_t* bytes, size_t size) {
+    const auto png = CreateImageXObjectFromPNGStream(objects, bytes, size);
+    return png ? std::optional<ImageXObject>(png->image) : std::nullopt;
+}
+
+} // namespace
+
+TEST(PngHandler, TransparencyBecomesASoftMask) {
+    kpdftest::TempFolder folder;
+    // A palette PNG whose map has a transparent entry (written as tRNS).
+    const std::vector<uint8_t> map = {255, 0, 0, 255, 0, 0, 255, 0, 10, 200, 30, 128};
+    const std::vector<uint8_t> indices = {0, 1, 2, 0, 2, 1, 1, 0};
+    const std::string palette = MakePng(4, 2, PNG_FORMAT_RGBA | PNG_FORMAT_FLAG_COLORMAP, indices, map);
+    const Converted converted = ConvertWith(PngXObject, palette, folder.Root());
+    ASSERT_TRUE(converted.made);
+    EXPECT_TRUE(Has(converted.pdf, "/SMask "));
+    EXPECT_TRUE(Has(converted.pdf, "/ColorSpace /DeviceRGB"));
+    EXPECT_EQ(converted.procSets, std::vector<std::string>({"ImageC"}));
+    const auto listed = kpdftest::Run("pdfimages -list " + kpdftest::Quote(converted.path));
+    EXPECT_NE(listed.output.find("smask"), std::string::npos) << listed.output;
+
+    const std::vector<uint8_t> grey = {0, 50, 100, 150, 200, 250};
+    const Converted plain = ConvertWith(PngXObject, MakePng(3, 2, PNG_FORMAT_GRAY, grey), folder.Root());
+    ASSERT_TRUE(plain.made);
+    EXPECT_FALSE(Has(plain.pdf, "/SMask"));
+    EXPECT_EQ(plain.procSets, std::vector<std::string>({"ImageB"}));
+    // pdfimages writes this grey image as a PGM or as a PPM of three equal channels.
+    std::string tripled;
+    for (uint8_t level : grey)
+        tripled.append(3, char(level));
+    const std::string decoded = DecodedSamples(plain.path, folder.Root() + "/grey");
+    EXPECT_TRUE(decoded == std::string(grey.begin(), grey.end()) || decoded == tripled);
+
+    const std::string png = MakePng(3, 2, PNG_FORMAT_GRAY, grey);
+    EXPECT_FALSE(ConvertWith(PngXObject, png.substr(0, png.size() / 2), folder.Root()).made);
+    EXPECT_FALSE(ConvertWith(PngXObject, "not a png", folder.Root()).made);
 }

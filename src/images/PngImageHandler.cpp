@@ -1,0 +1,124 @@
+#include "images/PngImageHandler.h"
+
+#include "engine/ObjectsContext.h"
+#include "images/ImageStreamWriter.h"
+#include "interface/TraceLog.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace kestrel {
+
+namespace {
+
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+
+// The PNG decoded to 8-bit samples, colour or grey, with alpha when the file has any transparency.
+struct DecodedPng {
+    uint32_t width = 0, height = 0;
+    int colourChannels = 1;
+    bool alpha = false;
+    std::vector<uint8_t> pixels; // interleaved, top row first
+};
+
+std::optional<DecodedPng> Decode(const uint8_t* bytes, size_t size) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, size)) {
+        TRACE_LOG("PNGImageHandler::CreateFormXObjectFromPNGFile, cannot read the PNG: %s", image.message);
+        return std::nullopt;
+    }
+    DecodedPng png;
+    png.width = image.width;
+    png.height = image.height;
+    png.colourChannels = (image.format & PNG_FORMAT_FLAG_COLOR) ? 3 : 1;
+    png.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = (png.colourChannels == 3 ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY) |
+                   (png.alpha ? PNG_FORMAT_FLAG_ALPHA : 0);
+    if (uint64_t(png.width) * png.height > kMaxPixels) {
+        TRACE_LOG("PNGImageHandler::CreateFormXObjectFromPNGFile, image of %u x %u pixels is too large",
+                  png.width, png.height);
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    try {
+        png.pixels.resize(PNG_IMAGE_SIZE(image));
+    } catch (const std::bad_alloc&) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    if (!png_image_finish_read(&image, nullptr, png.pixels.data(), 0, nullptr)) {
+        TRACE_LOG("PNGImageHandler::CreateFormXObjectFromPNGFile, cannot decode the PNG: %s", image.message);
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return png;
+}
+
+void WriteSizeAndDepth(DictionaryContext& dictionary, const DecodedPng& png, const char* colourSpace) {
+    dictionary.WriteKey("Width");
+    dictionary.PutIntegerValue(png.width);
+    dictionary.WriteKey("Height");
+    dictionary.PutIntegerValue(png.height);
+    dictionary.WriteKey("BitsPerComponent");
+    dictionary.PutIntegerValue(8);
+    dictionary.WriteKey("ColorSpace");
+    dictionary.PutNameValue(colourSpace);
+}
+
+// Writes one plane of the decoded samples (the colour bytes, or the alpha byte, of each pixel).
+Status WritePlane(ObjectsContext& objects, DictionaryContext& dictionary, const DecodedPng& png, int first,
+                  int count) {
+    auto stream = objects.OpenStream(&dictionary);
+    const int step = png.colourChannels + (png.alpha ? 1 : 0);
+    const size_t rowPixels = png.width;
+    std::vector<uint8_t> row(rowPixels * count);
+    bool written = true;
+    for (uint32_t y = 0; y < png.height; ++y) {
+        const uint8_t* source = png.pixels.data() + size_t(y) * rowPixels * step;
+        for (size_t x = 0; x < rowPixels; ++x)
+            std::memcpy(row.data() + x * count, source + x * step + first, count);
+        written = written && stream->Stream()->Write(row.data(), row.size()) == row.size();
+    }
+    const Status closed = objects.CloseStream(*stream);
+    return written ? closed : Status::Failure;
+}
+
+} // namespace
+
+std::optional<PngImage> CreateImageXObjectFromPNGStream(ObjectsContext& objects, const uint8_t* bytes,
+                                                        size_t size) {
+    if (!bytes || size == 0)
+        return std::nullopt;
+    const auto png = Decode(bytes, size);
+    if (!png)
+        return std::nullopt;
+    const ObjectId imageId = objects.NewObjectId();
+    const ObjectId maskId = png->alpha ? objects.NewObjectId() : 0;
+    DictionaryContext& image = OpenImageDictionary(objects, imageId);
+    WriteSizeAndDepth(image, *png, png->colourChannels == 3 ? "DeviceRGB" : "DeviceGray");
+    if (png->alpha) {
+        image.WriteKey("SMask");
+        image.PutReferenceValue(maskId);
+    }
+    if (Failed(WritePlane(objects, image, *png, 0, png->colourChannels)))
+        return std::nullopt;
+    if (png->alpha) {
+        DictionaryContext& mask = OpenImageDictionary(objects, maskId);
+        WriteSizeAndDepth(mask, *png, "DeviceGray");
+        if (Failed(WritePlane(objects, mask, *png, png->colourChannels, 1)))
+            return std::nullopt;
+    }
+    PngImage result;
+    result.image = ImageXObject{imageId, {png->colourChannels == 3 ? "ImageC" : "ImageB"}};
+    result.width = static_cast<int>(png->width);
+    result.height = static_cast<int>(png->height);
+    result.hasSoftMask = png->alpha;
+    return result;
+}
+
+} // namespace kestrel

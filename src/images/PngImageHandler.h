@@ -1,0 +1,25 @@
+#pragma once
+
+#include "images/ImageXObject.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace kestrel {
+
+class ObjectsContext;
+
+// A PNG as an image XObject for image watermarks: palettes expanded to RGB, low-depth grey to 8 bits,
+// 16-bit samples reduced to 8, and transparency (an alpha channel or tRNS) as a soft mask.
+struct PngImage {
+    ImageXObject image;
+    int width = 0;
+    int height = 0;
+    bool hasSoftMask = false;
+};
+
+std::optional<PngImage> CreateImageXObjectFromPNGStream(ObjectsContext& objects, const uint8_t* bytes,
+                                                        size_t size);
+
+} // namespace kestrel
