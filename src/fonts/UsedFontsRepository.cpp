@@ -2,6 +2,7 @@
 
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
+#include "fonts/FontProgramCheck.h"
 #include "fonts/FreeTypeLibrary.h"
 #include "interface/TraceLog.h"
 #include "platform/SystemFonts.h"
@@ -40,6 +41,8 @@ PDFUsedFont* UsedFontsRepository::GetFontForFile(const uint8_t* bytes, size_t le
         TRACE_LOG("UsedFontsRepository::GetFontForFile, Unreckognized font format for font buffer");
         return nullptr;
     }
+    if (document_.EmbedFonts() && !CanWriteFontProgram(font->Face()))
+        return nullptr;
     entry = std::move(font);
     return entry.get();
 }

@@ -192,9 +192,9 @@ TEST(FontCache, DamagedFontsNeverCrashAndGiveTheCodesOfTheirFailure) {
         EXPECT_EQ(drawn, registered == PDF_OK ? PDF_OK : PDF_ERR_FONT) << label;
         std::string bytes;
         const int finished = writer.Finish(bytes);
-        EXPECT_TRUE(finished == PDF_OK || finished == PDF_ERR_WRITER) << label;
-        if (finished == PDF_OK)
-            FontNames(bytes);
+        // Damage FreeType would take is found when the font is made, so the document is kept.
+        EXPECT_EQ(finished, PDF_OK) << label;
+        FontNames(bytes);
     }
 }
 
