@@ -11,6 +11,8 @@
 #include "fonts/WinAnsiEncoding.h"
 #include "platform/SystemFonts.h"
 
+#include "SfntBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -188,4 +190,23 @@ TEST(SystemFontCache, ScriptsPickAFaceThatCoversThem) {
     PDFUsedFont* font = fonts.GetSystemFont(request);
     ASSERT_NE(font, nullptr);
     EXPECT_NE(font->Face().GlyphForCodePoint(0x65E5), 0u); // 日
+}
+
+TEST(SymbolFonts, LookUpCharactersBelow256InThePrivateUsePage) {
+    // DejaVu Sans with every character map relabelled Microsoft symbol (3, 0): no Unicode map is left.
+    std::string symbol = DejaVu();
+    const size_t cmap = texttest::BigEndian32(symbol, texttest::TableRecord(symbol, "cmap") + 8);
+    const size_t maps =
+        (static_cast<uint8_t>(symbol[cmap + 2]) << 8) | static_cast<uint8_t>(symbol[cmap + 3]);
+    for (size_t i = 0; i < maps; ++i) {
+        texttest::PutBigEndian(symbol, cmap + 4 + 8 * i, 3, 2);
+        texttest::PutBigEndian(symbol, cmap + 6 + 8 * i, 0, 2);
+    }
+    FreeTypeLibrary freeType;
+    const auto face = freeType.OpenFace(reinterpret_cast<const uint8_t*>(symbol.data()), symbol.size(), 0);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->IsSymbolic());
+    // "A" is looked up as U+F041, which the face does not map; U+03A9 is looked up as it is.
+    EXPECT_EQ(face->GlyphForCodePoint(U'A'), 0u);
+    EXPECT_NE(face->GlyphForCodePoint(0x03A9), 0u);
 }
