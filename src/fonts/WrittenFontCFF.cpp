@@ -151,6 +151,22 @@ Status WrittenFontCFF::EmbedSimpleProgram(const std::string& fontName, ObjectId&
     return WriteCffFontFile(objects_, program, "Type1C", fontFile);
 }
 
+Status WrittenFontCFF::EmbedCompositeProgram(const std::string& fontName, ObjectId& fontFile) {
+    CffSubsetRequest request;
+    request.kind = CffSubsetKind::CidKeyed;
+    request.glyphIds = ProgramGlyphs(*composite_);
+    request.fontName = fontName;
+    CffSubset subset;
+    const FontProgramStatus status =
+        cffReadable_ ? WriteCffSubset(cff_, request, subset) : FontProgramStatus::WrongFormat;
+    if (status != FontProgramStatus::Ok) {
+        TRACE_LOG("CFFEmbeddedFontWriter::CreateCFFSubset, failed to write CID-keyed subset (%s)",
+                  DescribeStatus(status));
+        return Status::Failure;
+    }
+    return WriteCffFontFile(objects_, subset.program, "CIDFontType0C", fontFile);
+}
+
 Status WrittenFontCFF::WriteSimple(bool embed) {
     if (face_.PostScriptName().empty()) {
         TRACE_LOG("CFFANSIFontWriter::WriteFont, unexpected failure. no postscript font name for font");
@@ -195,21 +211,8 @@ Status WrittenFontCFF::WriteComposite(bool embed) {
     }
     if (embed) {
         request.descriptor.fontName = objects_.NextSubsetPrefix() + "+" + request.descriptor.fontName;
-    }
-    if (embed && FaceMayBeEmbedded(face_)) {
-        CffSubsetRequest subsetRequest;
-        subsetRequest.kind = CffSubsetKind::CidKeyed;
-        subsetRequest.glyphIds = ProgramGlyphs(*composite_);
-        subsetRequest.fontName = request.descriptor.fontName;
-        CffSubset subset;
-        const FontProgramStatus status =
-            cffReadable_ ? WriteCffSubset(cff_, subsetRequest, subset) : FontProgramStatus::WrongFormat;
-        if (status != FontProgramStatus::Ok) {
-            TRACE_LOG("CFFEmbeddedFontWriter::CreateCFFSubset, failed to write CID-keyed subset (%s)",
-                      DescribeStatus(status));
-            return Status::Failure;
-        }
-        if (Failed(WriteCffFontFile(objects_, subset.program, "CIDFontType0C", request.descriptor.fontFile)))
+        if (FaceMayBeEmbedded(face_) &&
+            Failed(EmbedCompositeProgram(request.descriptor.fontName, request.descriptor.fontFile)))
             return Status::Failure;
     }
     return WriteCompositeFont(objects_, face_, *composite_, request);

@@ -29,6 +29,7 @@ private:
     Status WriteSimple(bool embed);
     Status WriteComposite(bool embed);
     Status EmbedSimpleProgram(const std::string& fontName, ObjectId& fontFile, std::string& charSet);
+    Status EmbedCompositeProgram(const std::string& fontName, ObjectId& fontFile);
 
     fontprograms::ByteSpan cff_;
     bool cffReadable_ = false;
