@@ -1,0 +1,115 @@
+// 24-bit scans to JPEG pages through CreatePageFromImageDIB, against TurboJPEG compressing the same
+// pixels alone; then bilevel scans to JBIG2 and G4 pages. Prints seconds, bytes and ratios.
+//   bench_imaging_pages JPEG_SCAN... [--bilevel PBM...]
+#include <kestrelimage.h>
+#include <kestrelpdf/kestrelpdf.h>
+#include <turbojpeg.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int KeepDib(void* userData, const unsigned char* bytes, size_t count) {
+    static_cast<std::string*>(userData)->assign(reinterpret_cast<const char*>(bytes), count);
+    return 0;
+}
+
+std::string DecodeToDib(const std::string& file) {
+    std::string dib;
+    loadMultiImageFromMem(reinterpret_cast<const unsigned char*>(file.data()), file.size(), &dib, nullptr,
+                          KeepDib, nullptr, nullptr);
+    return dib;
+}
+
+int Supply(void* userData, void** buffer, size_t* size, BufferAllocator allocator, unsigned int,
+           unsigned int index) {
+    const auto& dibs = *static_cast<const std::vector<std::string>*>(userData);
+    if (allocator(buffer, dibs[index].size()) != 0)
+        return 1;
+    std::memcpy(*buffer, dibs[index].data(), dibs[index].size());
+    *size = dibs[index].size();
+    return 0;
+}
+
+void CountBytes(void* userData, const unsigned char*, size_t length) {
+    *static_cast<size_t*>(userData) = length;
+}
+
+// Seconds and output bytes of one memory writer making a page per DIB.
+std::pair<double, size_t> MakePages(const std::vector<std::string>& dibs, const char* config) {
+    int code = 0;
+    const auto start = Clock::now();
+    PdfWriter* writer = PDFInitFromJsonString(config, nullptr, &code);
+    CreatePageFromImageDIB(writer, const_cast<std::vector<std::string>*>(&dibs), unsigned(dibs.size()),
+                           Supply);
+    size_t bytes = 0;
+    GetPdfStream(writer, CountBytes, &bytes);
+    ReleasePdf(writer);
+    return {std::chrono::duration<double>(Clock::now() - start).count(), bytes};
+}
+
+// TurboJPEG alone on the same rows: BGR, bottom-up, quality 80, 4:2:0, as the writer's encoder takes them.
+double TurboJpegAlone(const std::vector<std::string>& dibs) {
+    tjhandle handle = tjInitCompress();
+    const auto start = Clock::now();
+    for (const std::string& dib : dibs) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(dib.data());
+        int width = 0, height = 0;
+        std::memcpy(&width, bytes + 4, 4);
+        std::memcpy(&height, bytes + 8, 4);
+        const int pitch = (24 * width + 31) / 32 * 4;
+        unsigned char* jpeg = nullptr;
+        unsigned long jpegSize = 0;
+        tjCompress2(handle, bytes + 40, width, pitch, height, TJPF_BGR, &jpeg, &jpegSize, TJSAMP_420, 80,
+                    TJFLAG_BOTTOMUP);
+        tjFree(jpeg);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    tjDestroy(handle);
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> colour, bilevel;
+    bool bilevelInputs = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bilevel") == 0) {
+            bilevelInputs = true;
+            continue;
+        }
+        (bilevelInputs ? bilevel : colour).push_back(DecodeToDib(ReadFile(argv[i])));
+    }
+    if (!colour.empty()) {
+        const double alone = TurboJpegAlone(colour);
+        const auto [pages, bytes] = MakePages(colour, "{\"compression\": 5, \"quality\": 80}");
+        std::printf("24-bit to JPEG, %zu pages: library %.3f s, TurboJPEG alone %.3f s, overhead %.1f %%, "
+                    "%zu bytes\n",
+                    colour.size(), pages, alone, (pages / alone - 1) * 100, bytes);
+    }
+    if (!bilevel.empty()) {
+        const auto [jbig2, jbig2Bytes] = MakePages(bilevel, "{\"compression\": 7}");
+        const auto [g4, g4Bytes] = MakePages(bilevel, "{\"compression\": 2}");
+        const double n = double(bilevel.size());
+        std::printf("bilevel, %zu pages: JBIG2 %.3f s/page %.0f bytes/page; G4 %.3f s/page %.0f bytes/page; "
+                    "JBIG2/G4 size %.3f\n",
+                    bilevel.size(), jbig2 / n, jbig2Bytes / n, g4 / n, g4Bytes / n,
+                    double(jbig2Bytes) / g4Bytes);
+    }
+    return 0;
+}
