@@ -212,7 +212,17 @@ std::string BuildConfiguration(Arguments& arguments, Request& request) {
         return "--jpeg-mode is 0, 1 or 2";
     config += ", \"jpegMode\": " + std::to_string(jpegMode);
     request.jpegMode = jpegMode;
-    request.jpegAllowed = compression == "auto" || compression == "jpeg";
+    request.jpegAllowed = (compression == "auto" || compression == "jpeg") && !arguments.Flag("--mrc");
+    if (arguments.Flag("--mrc")) {
+        const int sensitivity = arguments.Integer("--mrc-sensitivity", 50);
+        const int level = arguments.Integer("--mrc-level", 50);
+        if (sensitivity < 0 || sensitivity > 100 || level < 0 || level > 100)
+            return "--mrc-sensitivity and --mrc-level are 0 to 100";
+        config += ", \"docCompressor\": {\"enabled\": true, \"sensitivity\": " + std::to_string(sensitivity) +
+                  ", \"compressLevel\": " + std::to_string(level) + "}";
+    } else if (arguments.Value("--mrc-sensitivity") || arguments.Value("--mrc-level")) {
+        return "--mrc-sensitivity and --mrc-level go with --mrc";
+    }
     if (const auto version = arguments.Value("--pdf-version"))
         config += ", \"version\": " + JsonString(*version);
     if (!PageKeys(arguments.Value("--page").value_or("fit"), config, request.fixedWidth, request.fixedHeight))
@@ -296,8 +306,9 @@ bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& p
 int ImagesCommand(int argc, char** argv) {
     Arguments arguments(argc, argv, 2,
                         {"-o", "--compression", "--quality", "--page", "--jpeg-mode", "--pdf-version",
-                         "--pdfa", "--title", "--author", "--subject", "--keywords"},
-                        {"--memory", "-q"});
+                         "--pdfa", "--title", "--author", "--subject", "--keywords", "--mrc-sensitivity",
+                         "--mrc-level"},
+                        {"--memory", "-q", "--mrc"});
     if (!arguments.Error().empty())
         return UsageError("images", arguments.Error());
     if (arguments.Positional().empty() || !arguments.Value("-o"))
@@ -323,11 +334,14 @@ int ImagesCommand(int argc, char** argv) {
         if (!AddJpegPage(writer, request, path, code))
             code = CreatePageFromImageFile(writer, &path, 1, SupplyPath);
         if (code != PDF_OK) {
+            std::string what = inputs[i];
+            if (code == PDF_ERR_COLOUR_CLUSTER)
+                what += std::string(" (") + GetColourClusterErrorString(writer) + ")";
             // An unfinished file is of no use: nothing is left behind.
             ReleasePdf(writer);
             if (!request.memory)
                 std::remove(request.output.c_str());
-            return Fail(inputs[i], code);
+            return Fail(what, code);
         }
         progress.Advance(static_cast<int>(i + 1));
     }

@@ -19,6 +19,7 @@ const Command kCommands[] = {
      "            [--page fit|a4|a4-landscape|a3|letter|legal|WxH] [--jpeg-mode 0|1|2] [--pdf-version V]\n"
      "            [--pdfa 1a|1b|2a|2b] [--title T] [--author A] [--subject S] [--keywords K] [--memory] "
      "[-q]\n"
+     "            [--mrc [--mrc-sensitivity N] [--mrc-level N]]\n"
      "  Makes one PDF page per image (every page of a multi-page TIFF, every frame of a GIF), in order.\n"
      "  Inputs: JPEG, PNG, TIFF, BMP, GIF, WebP, JPEG 2000, PBM/PGM/PPM. --compression auto (the default)\n"
      "  takes JBIG2 for bilevel images, JPEG for photos and grey, LZW for palettes; flate needs --pdfa.\n"
@@ -26,7 +27,11 @@ const Command kCommands[] = {
      "  its resolution; the other sizes fit and centre the image; WxH is in points. --jpeg-mode 0 embeds\n"
      "  JPEGs without EXIF data unchanged, 1 embeds every JPEG unchanged and turns it upright by its EXIF\n"
      "  orientation, 2 re-encodes every JPEG. --pdf-version is 1.0 to 1.7 (default 1.5). --pdfa writes\n"
-     "  archival output. --memory builds the file in memory before writing it. A progress line shows on a\n"
+     "  archival output. --mrc splits colour and grey scans into a smooth background and sharp one-colour\n"
+     "  text layers (much smaller pages; bilevel images stay as they are); --mrc-sensitivity (0-100, "
+     "default\n"
+     "  50) finds fainter strokes when higher, --mrc-level (0-100, default 50) shrinks the background more\n"
+     "  when higher. --memory builds the file in memory before writing it. A progress line shows on a\n"
      "  terminal unless -q; a failure names the input and the library's result.\n"},
     {"info", kpdf::InfoCommand,
      "kpdf info FILE [--password P]\n"
