@@ -1,0 +1,68 @@
+// Picture and text measures for run.sh (no numpy on the build machines):
+//
+//   mrcpage_measure ssim A.ppm B.ppm            mean SSIM of the luma of two pages
+//   mrcpage_measure accuracy REF.txt OCR.txt    OCR character accuracy in percent
+//   mrcpage_measure grey IN.ppm OUT.pgm         luma picture
+//   mrcpage_measure shrink IN.ppm OUT.ppm N     box-filter reduction by N
+//   mrcpage_measure threshold IN.ppm OUT.pbm T  bitmap of the pixels darker than T
+#include "CharacterAccuracy.h"
+#include "NetpbmImage.h"
+#include "Ssim.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "mrcpage_measure: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        return Fail("usage: mrcpage_measure ssim|accuracy|grey|shrink|threshold ARGS");
+    }
+    const std::string command = argv[1];
+    if (command == "accuracy") {
+        std::printf("%.1f\n", CharacterAccuracy(ReadText(argv[2]), ReadText(argv[3])));
+        return 0;
+    }
+    NetpbmImage first;
+    if (!ReadNetpbm(argv[2], first)) {
+        return Fail("cannot read the first picture");
+    }
+    if (command == "ssim") {
+        NetpbmImage second;
+        if (!ReadNetpbm(argv[3], second)) {
+            return Fail("cannot read the second picture");
+        }
+        std::printf("%.4f\n", MeanSsim(first, second));
+        return 0;
+    }
+    if (command == "grey") {
+        return WriteNetpbm(argv[3], ToGrey(first)) ? 0 : Fail("cannot write");
+    }
+    if (argc < 5) {
+        return Fail("missing the number");
+    }
+    if (command == "shrink") {
+        return WriteNetpbm(argv[3], Shrink(first, std::atoi(argv[4]))) ? 0 : Fail("cannot write");
+    }
+    if (command == "threshold") {
+        return WriteThresholdedPbm(argv[3], first, std::atoi(argv[4])) ? 0 : Fail("cannot write");
+    }
+    return Fail("unknown command");
+}

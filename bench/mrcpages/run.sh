@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# End-to-end comparison of layered (colour-clustered) pages with plain JPEG pages and DjVu, all made
+# from the same scan-like renderings of PDFs that Debian packages ship:
+#   bench/mrcpages/run.sh BUILD_DIR [PDF PAGE...]
+# Each page is rendered at 300 dpi (pdftoppm), made scan-like by clustering_bench (tinted paper,
+# grain, blur) and, for the grey rows, turned into an 8-bit grey scan. Every variant is then rendered
+# back at 300 dpi and compared with the scan: bytes of the page, seconds for the whole page (best of
+# three; DjVu: its encoders once), OCR character accuracy (tesseract against pdftotext of the source
+# page) and SSIM of the whole page. Medians per variant close the table.
+# Needs poppler-utils, tesseract-ocr, djvulibre-bin (scripts/packages/mrcpages.txt, clustering.txt).
+set -euo pipefail
+build="$(cd "${1:?usage: $0 BUILD_DIR [PDF PAGE...]}" && pwd)"
+shift
+bench="$build/bin/mrcpage_bench"
+measure="$build/bin/mrcpage_measure"
+scanner="$build/bin/clustering_bench"
+module="$build/lib/x64/libColourClusteringWrapper.so"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export OMP_THREAD_LIMIT=1 # tesseract on one core, as the rest of the machine is shared
+
+# Variants of the writer: name and configuration.
+variants=(
+    "mrc" '{"docCompressor": {"enabled": true}}'
+    "mrc-s70" '{"docCompressor": {"enabled": true, "sensitivity": 70}}'
+    "mrc-l100" '{"docCompressor": {"enabled": true, "compressLevel": 100}}'
+    "mrc-l100-j25" '{"docCompressor": {"enabled": true, "compressLevel": 100, "jp2kQuality": 25}}'
+    "mrc-l100-jpg40" '{"docCompressor": {"enabled": true, "compressLevel": 100, "backgroundCompression": 5, "jpegQuality": 40}}'
+    "jpeg-q80" '{"compression": 5, "quality": 80}'
+)
+declare -A sizes=()
+format="%-18s %-15s %8s %7s %6s %7s\n"
+printf "$format" page variant bytes seconds ocr% ssim
+
+# rendering reference scan -> "ocr ssim"
+quality() {
+    local rendered="$1" reference="$2" scan="$3"
+    tesseract "$rendered" "${rendered%.*}" > /dev/null 2>&1
+    echo "$("$measure" accuracy "$reference" "${rendered%.*}.txt") $("$measure" ssim "$rendered" "$scan")"
+}
+
+row() { # label variant bytes seconds rendered reference scan
+    local measures
+    measures="$(quality "$5" "$6" "$7")"
+    printf "$format" "$1" "$2" "$3" "$4" ${measures}
+    sizes[$2]="${sizes[$2]:-} $3"
+}
+
+# A naive two-layer DjVu: black text mask (cjb2, lossy) over the scan at a third of its resolution (c44).
+djvu_page() { # scan out.djvu
+    local scan="$1" out="$2" folder width height
+    folder="$(dirname "$out")"
+    read -r width height < <(head -c 64 "$scan" | tr -s '\n ' '  ' | awk '{ print $2, $3 }')
+    "$measure" threshold "$scan" "$folder/mask.pbm" 128
+    cjb2 -dpi 300 -lossy "$folder/mask.pbm" "$folder/mask.djvu"
+    "$measure" shrink "$scan" "$folder/background.pnm" 3
+    c44 -dpi 100 "$folder/background.pnm" "$folder/background.djvu"
+    djvuextract "$folder/mask.djvu" Sjbz="$folder/mask.sjbz" > /dev/null 2>&1
+    djvuextract "$folder/background.djvu" BG44="$folder/background.bg44" > /dev/null 2>&1
+    djvumake "$out" INFO="$width,$height,300" Sjbz="$folder/mask.sjbz" BG44="$folder/background.bg44" > /dev/null 2>&1
+}
+
+run_page() { # pdf label page colour|grey
+    local pdf="$1" page="$3" kind="$4" out="$work/$2-$3-$4" label="$2:$3:$4"
+    mkdir -p "$out"
+    pdftoppm -r 300 -f "$page" -l "$page" -singlefile "$pdf" "$out/page"
+    pdftotext -f "$page" -l "$page" "$pdf" "$out/reference.txt"
+    "$scanner" "$module" "$out/page.ppm" "$out" 50 50 1 > /dev/null
+    local scan="$out/scan.ppm" gray=() extension=ppm
+    if [ "$kind" = grey ]; then
+        "$measure" grey "$out/scan.ppm" "$out/scan.pgm"
+        scan="$out/scan.pgm" gray=(-gray) extension=pgm
+    fi
+    local i name bytes seconds
+    for ((i = 0; i < ${#variants[@]}; i += 2)); do
+        name="${variants[i]}"
+        read -r bytes seconds < <(nice "$bench" "$scan" "$out/$name.pdf" "${variants[i + 1]}" 3)
+        pdftoppm -r 300 "${gray[@]}" -singlefile "$out/$name.pdf" "$out/$name"
+        row "$label" "$name" "$bytes" "$seconds" "$out/$name.$extension" "$out/reference.txt" "$scan"
+        [ -n "${KEEP:-}" ] && pdftoppm -r 75 -png -singlefile "$out/$name.pdf" "$KEEP/$2-$3-$4-$name"
+    done
+    local start=$EPOCHREALTIME
+    djvu_page "$scan" "$out/djvu.djvu"
+    seconds="$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')"
+    ddjvu -format="$extension" "$out/djvu.djvu" "$out/djvu.$extension"
+    row "$label" djvu-2layer "$(stat -c %s "$out/djvu.djvu")" "$seconds" "$out/djvu.$extension" \
+        "$out/reference.txt" "$scan"
+}
+
+run_document() { # pdf page...
+    local pdf="$1" label
+    shift
+    label="$(basename "$pdf" | sed -E 's/\.pdf(\.gz)?$//')"
+    if [[ "$pdf" == *.gz ]]; then
+        zcat "$pdf" > "$work/$label.pdf"
+        pdf="$work/$label.pdf"
+    fi
+    for page in "$@"; do
+        run_page "$pdf" "$label" "$page" colour
+    done
+}
+
+if [ $# -ge 2 ]; then
+    run_document "$@"
+else
+    run_document /usr/share/doc/fonts-texgyre/qtm-info.pdf 1 3 5
+    run_document /usr/share/doc/nettle-dev/nettle.pdf.gz 5 20 40
+    run_page /usr/share/doc/fonts-texgyre/qtm-info.pdf qtm-info 3 grey
+    run_page "$work/nettle.pdf" nettle 20 grey
+fi
+
+echo
+printf '%-16s %s\n' variant "median bytes per page"
+for name in "${!sizes[@]}"; do
+    printf '%-16s %s\n' "$name" "$(echo ${sizes[$name]} | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 }
+        END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }')"
+done | sort
