@@ -1,16 +1,52 @@
 // Exports of annotations.
+#include "annotations/AnnotationFont.h"
+#include "annotations/AnnotationReader.h"
+#include "content/PDFPage.h"
 #include "interface/ExportGuard.h"
+#include "interface/JsonText.h"
+#include "interface/WriterInstance.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
 using namespace kestrel;
 
+namespace {
+
+int AddAnnotations(WriterInstance& writer, PDFPage& page, const char* annotationJson) {
+    const auto parsed = json::Parse(annotationJson ? annotationJson : "");
+    if (!parsed)
+        return PDF_OK;
+    if (!parsed->isObject())
+        return PDF_ERR_INVALID_ARGUMENT;
+    const Json::Value& annotations = json::Member(*parsed, "annot");
+    if (!annotations.isArray())
+        return PDF_OK;
+    AnnotationReadContext context;
+    context.pdfVersion = writer.Settings().pdfVersion;
+    context.pdfOutputType = writer.Settings().pdfOutputType;
+    context.findFont = AnnotationFontFinder(writer);
+    AnnotationReader reader(writer.Engine()->Document(), std::move(context), annotations);
+    // Each element's own result stays inside: a failed annotation does not stop the others.
+    for (Json::ArrayIndex i = 0; i < annotations.size(); ++i)
+        reader.ReadAnnotation(i);
+    for (ObjectId id : reader.WrittenObjects())
+        page.AddAnnotationReference(id);
+    return PDF_OK;
+}
+
+} // namespace
+
 extern "C" {
 
-int AddAnnotationToPage(PdfWriter* handle, PdfPage*, const char*) {
+int AddAnnotationToPage(PdfWriter* handle, PdfPage* page, const char* annotationJson) {
     if (!handle)
         return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("AddAnnotationToPage", PDF_ERR_WRITER);
+    return GuardedCode([&]() -> int {
+        WriterInstance* writer = Writer(handle);
+        if (!writer->Engine() || !page)
+            return PDF_ERR_INVALID_ARGUMENT;
+        return AddAnnotations(*writer, *Page(page), annotationJson);
+    });
 }
 
 int AddAnnotationForNextPage(PdfWriter* handle) {

@@ -163,15 +163,3 @@ TEST(Lifecycle, ArchivalOutputSwitchesEncryptionOffAndCarriesAnId) {
     EXPECT_NE(bytes.find("/ID [ <"), std::string::npos);
     EXPECT_NE(bytes.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos);
 }
-
-TEST(Lifecycle, FeaturesOfLaterWorkSayTheyAreMissing) {
-    int result = -1;
-    PdfWriter* writer = PDFInitFromJsonString("{}", RecordHostMessage, &result);
-    PdfPage* page = AddPdfPage(writer, 10, 10);
-    HostMessages().clear();
-    EXPECT_EQ(AddAnnotationToPage(writer, page, "{}"), PDF_ERR_WRITER);
-    ASSERT_EQ(HostMessages().size(), 1u);
-    EXPECT_NE(HostMessages()[0].find("AddAnnotationToPage"), std::string::npos);
-    EndWritePdfPage(writer, page);
-    ReleasePdf(writer);
-}

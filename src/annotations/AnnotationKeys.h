@@ -1,0 +1,23 @@
+#pragma once
+
+#include "annotations/AnnotationRecord.h"
+
+#include <json/value.h>
+
+namespace kestrel {
+
+// What reading an annotation depends on besides its JSON.
+struct AnnotationReadContext {
+    int pdfVersion = 15;
+    int pdfOutputType = 0;
+    AppearanceFontFinder findFont;
+};
+
+// Fills the record from one description: common, markup and subtype keys, then the default appearance
+// when the host gives none. Values of the wrong type leave the defaults.
+void ReadAnnotationKeys(const AnnotationReadContext& context, const Json::Value& description,
+                        AnnotationRecord& record);
+// The keys of the record's own subtype.
+void ReadSubtypeKeys(const Json::Value& description, AnnotationRecord& record);
+
+} // namespace kestrel

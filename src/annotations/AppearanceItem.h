@@ -1,0 +1,37 @@
+#pragma once
+
+#include "content/DrawingStyle.h"
+
+#include <json/value.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+// One drawing of an annotation's appearance, in page coordinates. Only the path and text keys of the
+// style are used; its colours stay opaque.
+struct AppearanceItem {
+    enum class Kind { Nothing = 0, Path = 1, Text = 2 };
+    Kind kind = Kind::Nothing;
+    DrawingStyle style;
+    std::string fontName;
+};
+using AppearanceItems = std::vector<AppearanceItem>;
+
+// The style a text item asks its font in.
+struct AppearanceFontRequest {
+    std::string name;
+    bool bold = false;
+    bool italic = false;
+    int charSet = 1;
+    int pitchFamily = 0;
+};
+using AppearanceFontFinder = std::function<IUsedFont*(const AppearanceFontRequest&)>;
+
+// Every object element of the array becomes one item, in order; 4 when the value is not an array.
+int ReadAppearanceItems(const Json::Value& array, const AppearanceFontFinder& findFont,
+                        AppearanceItems& items);
+
+} // namespace kestrel

@@ -1,0 +1,136 @@
+#include "annotations/AppearanceWriter.h"
+
+#include "content/FormXObject.h"
+#include "content/ItemDrawing.h"
+#include "content/PDFPage.h"
+#include "engine/DocumentContext.h"
+#include "engine/ObjectsContext.h"
+#include "interface/TraceLog.h"
+
+namespace kestrel {
+
+namespace {
+
+void WritePathSegments(AbstractContentContext& content, const std::vector<PathSegment>& segments) {
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const PathSegment& segment = segments[i];
+        if (segment.kind == PathSegment::MoveTo) {
+            content.m(segment.x, segment.y);
+        } else if (segment.kind == PathSegment::LineTo) {
+            content.l(segment.x, segment.y);
+        } else if (segment.kind == PathSegment::CurvePoint && i + 2 < segments.size() &&
+                   segments[i + 1].kind == PathSegment::CurvePoint &&
+                   segments[i + 2].kind == PathSegment::CurvePoint) {
+            content.c(segment.x, segment.y, segments[i + 1].x, segments[i + 1].y, segments[i + 2].x,
+                      segments[i + 2].y);
+            i += 2;
+        }
+        if (segments[i].close)
+            content.h();
+    }
+}
+
+void WritePaint(AbstractContentContext& content, const DrawingStyle& style) {
+    if (style.fillType == 1)
+        style.isStroke ? content.BStar() : content.fStar();
+    else if (style.fillType == 2)
+        style.isStroke ? content.B() : content.f();
+    else
+        style.isStroke ? content.S() : content.n();
+}
+
+void WritePath(AbstractContentContext& content, const DrawingStyle& style) {
+    if (style.lineWidth != 1)
+        content.w(style.lineWidth);
+    if (style.lineCap != 0)
+        content.J(style.lineCap);
+    if (style.lineJoin != 0)
+        content.j(style.lineJoin);
+    if (style.miterLimit != 10)
+        content.M(style.miterLimit);
+    if (!style.dashArray.empty())
+        content.d(style.dashArray, style.dashPhase);
+    WritePathSegments(content, style.segments);
+    WritePaint(content, style);
+}
+
+// A text item that cannot be shown is logged by the content context and leaves the rest of the form.
+void WriteText(AbstractContentContext& content, const DrawingStyle& style) {
+    content.BT();
+    if (style.charSpace != 0)
+        content.Tc(style.charSpace);
+    if (style.wordSpace != 0)
+        content.Tw(style.wordSpace);
+    if (style.renderMode != 0)
+        content.Tr(style.renderMode);
+    content.SelectFont(style.font, style.fontSize);
+    content.Td(style.x, style.y);
+    content.ShowText(style.text);
+    content.ET();
+}
+
+Status WriteItem(AbstractContentContext& content, const AppearanceItem& item,
+                 const std::optional<std::string>& stateName) {
+    content.q();
+    WriteStateAndColours(content, item.style, stateName);
+    if (item.kind == AppearanceItem::Kind::Path)
+        WritePath(content, item.style);
+    else if (item.kind == AppearanceItem::Kind::Text)
+        WriteText(content, item.style);
+    return content.Q();
+}
+
+PDFRectangle Box(const AnnotationRectangle& rect) {
+    return {rect.left, rect.bottom, rect.right, rect.top};
+}
+
+// Markup appearances paint through the annotation's opacity; a highlight multiplies with the page.
+std::optional<ObjectId> WriteMarkupState(DocumentContext& document, const AnnotationRecord& record) {
+    if (!record.isMarkup)
+        return std::nullopt;
+    const double opacity = record.markup.opacity.value_or(1);
+    const char* blend = record.subtype == AnnotationSubtype::Highlight ? "Multiply" : "Normal";
+    ObjectId state = 0;
+    if (Failed(document.CreateExtGState(opacity, opacity, blend, state)))
+        return std::nullopt;
+    return state;
+}
+
+Status WriteForm(DocumentContext& document, ObjectId formId, const AnnotationRecord& record) {
+    const std::optional<ObjectId> state = WriteMarkupState(document, record);
+    std::unique_ptr<FormXObject> form =
+        document.StartFormXObject(Box(record.rect), formId, std::nullopt, false);
+    if (!form)
+        return Status::Failure;
+    std::optional<std::string> stateName;
+    if (state)
+        stateName = form->Resources().AddMapping(ResourcesDictionary::Kind::ExtGState, *state);
+    for (const AppearanceItem& item : *record.normalAppearance)
+        WriteItem(form->Content(), item, stateName);
+    return document.EndFormXObject(*form);
+}
+
+bool IsWritten(DocumentContext& document, ObjectId id) {
+    const auto* entry = document.Objects().Registry().Find(id);
+    return entry && entry->written;
+}
+
+} // namespace
+
+Status WriteEmptyAppearance(DocumentContext& document, ObjectId formId, const AnnotationRectangle& rect) {
+    std::unique_ptr<FormXObject> form = document.StartFormXObject(Box(rect), formId, std::nullopt, false);
+    return form ? document.EndFormXObject(*form) : Status::Failure;
+}
+
+Status WriteAppearance(DocumentContext& document, ObjectId formId, const AnnotationRecord& record) {
+    if (!record.normalAppearance)
+        return Status::Success;
+    if (!Failed(WriteForm(document, formId, record)))
+        return Status::Success;
+    TRACE_LOG("PDFCommentWriter::WriteAppearance, could not finish the appearance form %u", formId);
+    if (!IsWritten(document, formId))
+        WriteEmptyAppearance(document, formId, record.rect);
+    return Status::Failure;
+}
+
+} // namespace kestrel

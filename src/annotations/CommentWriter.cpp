@@ -1,0 +1,49 @@
+#include "annotations/CommentWriter.h"
+
+#include "annotations/AnnotationKeyWriters.h"
+#include "annotations/AnnotationSubtypes.h"
+#include "annotations/AppearanceWriter.h"
+#include "engine/DocumentContext.h"
+#include "engine/ObjectsContext.h"
+#include "interface/TraceLog.h"
+
+namespace kestrel {
+
+Status CommentWriter::WriteCommentsTree(const AnnotationRecord& record, ObjectId& id) {
+    if (const auto found = written_.find(&record); found != written_.end()) {
+        id = found->second;
+        return Status::Success;
+    }
+    ObjectId replyTo = 0, popup = 0;
+    if (record.inReplyTo && Failed(WriteCommentsTree(*record.inReplyTo, replyTo)))
+        return Status::Failure;
+    if (record.popup && Failed(WriteCommentsTree(*record.popup, popup)))
+        return Status::Failure;
+    ObjectId appearanceId = 0;
+    if (Failed(WriteDictionary(record, replyTo, popup, id, appearanceId)))
+        return Status::Failure;
+    written_[&record] = id;
+    // A failed appearance still leaves an object under its number; the annotation stays.
+    if (appearanceId != 0)
+        WriteAppearance(document_, appearanceId, record);
+    return Status::Success;
+}
+
+Status CommentWriter::WriteDictionary(const AnnotationRecord& record, ObjectId replyTo, ObjectId popup,
+                                      ObjectId& id, ObjectId& appearanceId) {
+    ObjectsContext& objects = document_.Objects();
+    id = objects.OpenIndirectObject();
+    DictionaryContext* dictionary = objects.OpenDictionary();
+    annotation_keys::WriteCommonKeys(objects, *dictionary, record, appearanceId);
+    if (record.isMarkup)
+        annotation_keys::WriteMarkupKeys(*dictionary, record.markup, replyTo, popup);
+    annotation_keys::WriteSubtypeKeys(objects, *dictionary, record);
+    if (Failed(objects.EndDictionary(dictionary))) {
+        TRACE_LOG("PDFCommentWriter::WriteCommentsTree, Exception in ending comment dictionary");
+        return Status::Failure;
+    }
+    objects.CloseIndirectObject();
+    return Status::Success;
+}
+
+} // namespace kestrel
