@@ -30,12 +30,58 @@ std::vector<CellBlend> BlendsAlong(int count, int factor, int cellSize, int cell
     return blends;
 }
 
+// Cell estimates of the same paper wander by a level or two (ink nearby pulls them down); interpolated, they
+// would leave a faint dither over the whole page that the background encoder spends most of its bytes on.
+// Paper that close to the page's dominant colour is that colour.
+void SnapToDominant(const uint8_t* dominant, float* paper) {
+    constexpr float kSamePaper = 3.0f;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(paper[k] - dominant[k]) > kSamePaper) {
+            return;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        paper[k] = dominant[k];
+    }
+}
+
+bool SameColour(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// A lone pixel that stands out of flat paper is a grain outlier that got past the tolerance (or a
+// speck too small for a layer). Left alone, each one costs the wavelet coder as much as a
+// short word of text would, and hundreds of them remain on a page.
+void DropIsolatedGrain(const std::vector<uint8_t>& flat, BackgroundPicture& picture) {
+    for (int y = 1; y + 1 < picture.height; ++y) {
+        for (int x = 1; x + 1 < picture.width; ++x) {
+            if (flat[static_cast<size_t>(y) * picture.width + x]) {
+                continue;
+            }
+            const uint8_t* left = &picture.bgr[static_cast<size_t>(y) * picture.stride + (x - 1) * 3];
+            bool isolated = true;
+            for (int dy = -1; dy <= 1 && isolated; ++dy) {
+                for (int dx = -1; dx <= 1 && isolated; ++dx) {
+                    const size_t at = static_cast<size_t>(y + dy) * picture.width + x + dx;
+                    const uint8_t* neighbour =
+                        &picture.bgr[static_cast<size_t>(y + dy) * picture.stride + (x + dx) * 3];
+                    isolated = (dx == 0 && dy == 0) || (flat[at] && SameColour(neighbour, left));
+                }
+            }
+            if (isolated) {
+                std::copy(left, left + 3, &picture.bgr[static_cast<size_t>(y) * picture.stride + x * 3]);
+            }
+        }
+    }
+}
+
 } // namespace
 
 void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& picture) {
     const std::vector<CellBlend> across = BlendsAlong(picture.width, factor, grid.CellSize(), grid.Columns());
     const std::vector<CellBlend> down = BlendsAlong(picture.height, factor, grid.CellSize(), grid.Rows());
     std::vector<float> rowPaper(static_cast<size_t>(grid.Columns()) * 3);
+    std::vector<uint8_t> flat(static_cast<size_t>(picture.width) * picture.height, 0);
     for (int by = 0; by < picture.height; ++by) {
         const CellBlend& v = down[static_cast<size_t>(by)];
         for (int c = 0; c < grid.Columns(); ++c) {
@@ -55,19 +101,24 @@ void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& pic
             // the noise is measured on luma, which is quieter than a single channel.
             const float tolerance = 3.5f * std::max(cell.noise, 1.0f) / static_cast<float>(factor) + 2.0f;
             float paper[3];
-            bool grain = true;
             for (int k = 0; k < 3; ++k) {
                 paper[k] = rowPaper[static_cast<size_t>(u.near) * 3 + k] * (1 - u.weight) +
                            rowPaper[static_cast<size_t>(u.far) * 3 + k] * u.weight;
+            }
+            SnapToDominant(grid.DominantPaper(), paper);
+            bool grain = true;
+            for (int k = 0; k < 3; ++k) {
                 grain = grain && std::fabs(pixel[k] - paper[k]) <= tolerance;
             }
             if (grain) {
                 for (int k = 0; k < 3; ++k) {
                     pixel[k] = static_cast<uint8_t>(paper[k] + 0.5f);
                 }
+                flat[static_cast<size_t>(by) * picture.width + bx] = 1;
             }
         }
     }
+    DropIsolatedGrain(flat, picture);
 }
 
 } // namespace colourclustering
