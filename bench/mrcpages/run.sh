@@ -7,6 +7,8 @@
 # back at 300 dpi and compared with the scan: bytes of the page, seconds for the whole page (best of
 # three; DjVu: its encoders once), OCR character accuracy (tesseract against pdftotext of the source
 # page) and SSIM of the whole page. Medians per variant close the table.
+# The default pages: drawings and glyph tables (TeX Gyre Termes), prose (nettle), blue headings,
+# tinted code boxes and a cover (LittleCMS tutorial), and two of them as grey scans.
 # Needs poppler-utils, tesseract-ocr, djvulibre-bin (scripts/packages/mrcpages.txt, clustering.txt).
 set -euo pipefail
 build="$(cd "${1:?usage: $0 BUILD_DIR [PDF PAGE...]}" && pwd)"
@@ -90,7 +92,7 @@ run_page() { # pdf label page colour|grey
 run_document() { # pdf page...
     local pdf="$1" label
     shift
-    label="$(basename "$pdf" | sed -E 's/\.pdf(\.gz)?$//')"
+    label="$(basename "$pdf" | sed -E 's/\.pdf(\.gz)?$//; s/ /-/g')"
     if [[ "$pdf" == *.gz ]]; then
         zcat "$pdf" > "$work/$label.pdf"
         pdf="$work/$label.pdf"
@@ -105,6 +107,7 @@ if [ $# -ge 2 ]; then
 else
     run_document /usr/share/doc/fonts-texgyre/qtm-info.pdf 1 3 5
     run_document /usr/share/doc/nettle-dev/nettle.pdf.gz 5 20 40
+    run_document "/usr/share/doc/liblcms2-dev/LittleCMS2.14 tutorial.pdf.gz" 1 4 9
     run_page /usr/share/doc/fonts-texgyre/qtm-info.pdf qtm-info 3 grey
     run_page "$work/nettle.pdf" nettle 20 grey
 fi
