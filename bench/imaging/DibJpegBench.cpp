@@ -5,6 +5,7 @@
 #include <kestrelpdf/kestrelpdf.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,40 @@ double TurboJpegAlone(const std::vector<std::string>& dibs) {
     return seconds;
 }
 
+int Discard(void*, const unsigned char*, size_t) {
+    return 0;
+}
+
+volatile unsigned sink_ = 0; // keeps the copies of the hand-over from being optimised away
+
+// The fastest of a few runs: the first run of each also pays for page faults and cold caches.
+template <typename Run> double Fastest(Run run) {
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i)
+        best = std::min(best, run());
+    return best;
+}
+
+// What the host pays to hand each bitmap over (the interface asks for a copy into the library's buffer).
+double HandOverAlone(const std::vector<std::string>& dibs) {
+    const auto start = Clock::now();
+    for (const std::string& dib : dibs) {
+        auto* buffer = static_cast<unsigned char*>(std::malloc(dib.size()));
+        std::memcpy(buffer, dib.data(), dib.size());
+        sink_ = sink_ + buffer[dib.size() / 2];
+        std::free(buffer);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The image library's JPEG encoder alone, as the page path calls it.
+double ImageLibraryAlone(const std::vector<std::string>& dibs) {
+    const auto start = Clock::now();
+    for (const std::string& dib : dibs)
+        SaveDIBtoJPEG(reinterpret_cast<const unsigned char*>(dib.data()), dib.size(), 80, nullptr, Discard);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,11 +131,21 @@ int main(int argc, char** argv) {
         (bilevelInputs ? bilevel : colour).push_back(DecodeToDib(ReadFile(argv[i])));
     }
     if (!colour.empty()) {
-        const double alone = TurboJpegAlone(colour);
-        const auto [pages, bytes] = MakePages(colour, "{\"compression\": 5, \"quality\": 80}");
-        std::printf("24-bit to JPEG, %zu pages: library %.3f s, TurboJPEG alone %.3f s, overhead %.1f %%, "
-                    "%zu bytes\n",
-                    colour.size(), pages, alone, (pages / alone - 1) * 100, bytes);
+        const double alone = Fastest([&] { return TurboJpegAlone(colour); });
+        const double encoder = Fastest([&] { return ImageLibraryAlone(colour); });
+        const double handOver = Fastest([&] { return HandOverAlone(colour); });
+        size_t bytes = 0;
+        const double pages = Fastest([&] {
+            const auto [seconds, written] = MakePages(colour, "{\"compression\": 5, \"quality\": 80}");
+            bytes = written;
+            return seconds;
+        });
+        std::printf(
+            "24-bit to JPEG, %zu pages: pages %.3f s, SaveDIBtoJPEG alone %.3f s, TurboJPEG alone %.3f s; "
+            "pages over TurboJPEG %+.1f %%, over the image library %+.1f %%; without the host's hand-over "
+            "(%.3f s) %+.1f %% over TurboJPEG; %zu bytes\n",
+            colour.size(), pages, encoder, alone, (pages / alone - 1) * 100, (pages / encoder - 1) * 100,
+            handOver, ((pages - handOver) / alone - 1) * 100, bytes);
     }
     if (!bilevel.empty()) {
         const auto [jbig2, jbig2Bytes] = MakePages(bilevel, "{\"compression\": 7}");

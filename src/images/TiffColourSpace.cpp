@@ -109,7 +109,8 @@ void TiffColourSpace::WriteCalibrated() {
     if (!grey) {
         parameters->WriteKey("Matrix");
         writer.OpenArray();
-        for (double value : *CalRgbMatrix(*info_.primaries, *info_.whitePoint))
+        const auto matrix = CalRgbMatrix(*info_.primaries, *info_.whitePoint); // checked by WriteValue
+        for (double value : *matrix)
             writer.PutReal(value);
         writer.CloseArray(TokenEnd::NewLine);
     }
