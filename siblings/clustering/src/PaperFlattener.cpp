@@ -1,6 +1,7 @@
 #include "PaperFlattener.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -30,19 +31,61 @@ std::vector<CellBlend> BlendsAlong(int count, int factor, int cellSize, int cell
     return blends;
 }
 
-// Cell estimates of the same paper wander by a level or two (ink nearby pulls them down); interpolated, they
-// would leave a faint dither over the whole page that the background encoder spends most of its bytes on.
-// Paper that close to the page's dominant colour is that colour.
-void SnapToDominant(const uint8_t* dominant, float* paper) {
+// Cell estimates of one paper or tint wander by a level or two (ink nearby pulls them down);
+// interpolated, they would leave a faint dither over the whole page that the background encoder spends
+// most of its bytes on. Neighbouring cells whose estimates stay within a few levels of the first cell
+// of their region share the region's mean, so the paper is one flat colour; a real gradient still
+// shows, as steps too small to see.
+std::vector<std::array<float, 3>> JoinPaperRegions(const BackgroundGrid& grid) {
     constexpr float kSamePaper = 3.0f;
-    for (int k = 0; k < 3; ++k) {
-        if (std::fabs(paper[k] - dominant[k]) > kSamePaper) {
-            return;
+    const int columns = grid.Columns(), rows = grid.Rows();
+    std::vector<std::array<float, 3>> colours(static_cast<size_t>(columns) * rows);
+    std::vector<uint8_t> joined(colours.size(), 0);
+    std::vector<int> members, pending;
+    for (int start = 0; start < columns * rows; ++start) {
+        const PaperCell& seed = grid.Cell(start % columns, start / columns);
+        if (joined[static_cast<size_t>(start)]) {
+            continue;
+        }
+        members.clear();
+        pending.assign(1, start);
+        joined[static_cast<size_t>(start)] = 1;
+        while (!pending.empty()) {
+            const int at = pending.back();
+            pending.pop_back();
+            members.push_back(at);
+            const int c = at % columns, r = at / columns;
+            const int neighbours[4][2] = {{c - 1, r}, {c + 1, r}, {c, r - 1}, {c, r + 1}};
+            for (const auto& n : neighbours) {
+                if (seed.picture || n[0] < 0 || n[1] < 0 || n[0] >= columns || n[1] >= rows) {
+                    continue;
+                }
+                const int index = n[1] * columns + n[0];
+                const PaperCell& cell = grid.Cell(n[0], n[1]);
+                bool same = !joined[static_cast<size_t>(index)] && !cell.picture;
+                for (int k = 0; k < 3 && same; ++k) {
+                    same = std::abs(cell.bgr[k] - seed.bgr[k]) <= kSamePaper;
+                }
+                if (same) {
+                    joined[static_cast<size_t>(index)] = 1;
+                    pending.push_back(index);
+                }
+            }
+        }
+        std::array<float, 3> mean{};
+        for (const int m : members) {
+            for (int k = 0; k < 3; ++k) {
+                mean[k] += grid.Cell(m % columns, m / columns).bgr[k];
+            }
+        }
+        for (float& channel : mean) {
+            channel = std::round(channel / static_cast<float>(members.size()));
+        }
+        for (const int m : members) {
+            colours[static_cast<size_t>(m)] = mean;
         }
     }
-    for (int k = 0; k < 3; ++k) {
-        paper[k] = dominant[k];
-    }
+    return colours;
 }
 
 bool SameColour(const uint8_t* a, const uint8_t* b) {
@@ -80,6 +123,10 @@ void DropIsolatedGrain(const std::vector<uint8_t>& flat, BackgroundPicture& pict
 void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& picture) {
     const std::vector<CellBlend> across = BlendsAlong(picture.width, factor, grid.CellSize(), grid.Columns());
     const std::vector<CellBlend> down = BlendsAlong(picture.height, factor, grid.CellSize(), grid.Rows());
+    const std::vector<std::array<float, 3>> cellPaper = JoinPaperRegions(grid);
+    auto paperOf = [&](int column, int row) -> const std::array<float, 3>& {
+        return cellPaper[static_cast<size_t>(row) * grid.Columns() + column];
+    };
     std::vector<float> rowPaper(static_cast<size_t>(grid.Columns()) * 3);
     std::vector<uint8_t> flat(static_cast<size_t>(picture.width) * picture.height, 0);
     for (int by = 0; by < picture.height; ++by) {
@@ -87,7 +134,7 @@ void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& pic
         for (int c = 0; c < grid.Columns(); ++c) {
             for (int k = 0; k < 3; ++k) {
                 rowPaper[static_cast<size_t>(c) * 3 + k] =
-                    grid.Cell(c, v.near).bgr[k] * (1 - v.weight) + grid.Cell(c, v.far).bgr[k] * v.weight;
+                    paperOf(c, v.near)[k] * (1 - v.weight) + paperOf(c, v.far)[k] * v.weight;
             }
         }
         uint8_t* pixel = &picture.bgr[static_cast<size_t>(by) * picture.stride];
@@ -105,7 +152,6 @@ void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& pic
                 paper[k] = rowPaper[static_cast<size_t>(u.near) * 3 + k] * (1 - u.weight) +
                            rowPaper[static_cast<size_t>(u.far) * 3 + k] * u.weight;
             }
-            SnapToDominant(grid.DominantPaper(), paper);
             bool grain = true;
             for (int k = 0; k < 3; ++k) {
                 grain = grain && std::fabs(pixel[k] - paper[k]) <= tolerance;
