@@ -116,8 +116,9 @@ std::vector<std::string> ProcSetsOf(const Info& info) {
     }
 }
 
-std::optional<ImageXObject> WriteTiffImage(ObjectsContext& objects, Info& info, TIFF* tiff) {
-    auto data = ReadTiffPageData(tiff, info);
+std::optional<ImageXObject> WriteTiffImage(ObjectsContext& objects, Info& info, TIFF* tiff,
+                                           size_t inputSize) {
+    auto data = ReadTiffPageData(tiff, info, inputSize);
     if (!data)
         return std::nullopt;
     TiffColourSpace colourSpace(objects, info);
@@ -166,7 +167,7 @@ std::optional<ImageXObject> CreateImageXObjectFromTIFFFile(ObjectsContext& objec
     auto info = ReadTIFFPageInformation(tiff);
     if (!info)
         return std::nullopt;
-    return WriteTiffImage(objects, *info, tiff);
+    return WriteTiffImage(objects, *info, tiff, size);
 }
 
 } // namespace kestrel

@@ -10,9 +10,11 @@ namespace {
 
 using Info = TIFFPageInformation;
 
-// Decoded pages beyond these sizes are refused: a few bytes of compressed data can claim gigabytes.
+// Decoded pages beyond these sizes are refused: a few bytes of compressed data can claim gigabytes. The
+// image library's own TIFFs are single strips that are copied, never decoded, so only foreign TIFFs meet
+// these limits.
 constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
-constexpr uint64_t kMaxDecodedBytes = uint64_t(1) << 30;
+constexpr uint64_t kMaxDecodedBytes = uint64_t(1) << 28;
 
 bool Allocate(std::vector<uint8_t>& buffer, uint64_t size, const char* what) {
     try {
@@ -30,10 +32,10 @@ bool IsOldStyleLzw(const std::vector<uint8_t>& raw) {
     return raw.size() >= 2 && raw[0] == 0 && (raw[1] & 0x1);
 }
 
-std::optional<std::vector<uint8_t>> ReadRawStrip(TIFF* tiff, Info& info) {
+std::optional<std::vector<uint8_t>> ReadRawStrip(TIFF* tiff, Info& info, size_t inputSize) {
     const uint64_t size = TIFFGetStrileByteCount(tiff, 0);
     std::vector<uint8_t> raw;
-    if (size == 0 || size > kMaxDecodedBytes || !Allocate(raw, size, "the raw strip"))
+    if (size == 0 || size > inputSize || !Allocate(raw, size, "the raw strip"))
         return std::nullopt;
     const tmsize_t read = TIFFReadRawStrip(tiff, 0, raw.data(), static_cast<tmsize_t>(size));
     if (read < 0 || static_cast<uint64_t>(read) != size) {
@@ -55,6 +57,11 @@ void DropExtraSamples(std::vector<uint8_t>& rows, const Info& info) {
 }
 
 std::optional<std::vector<uint8_t>> ReadRgbaRows(TIFF* tiff, const Info& info) {
+    if (uint64_t(info.width) * info.length * 4 > kMaxDecodedBytes) {
+        TRACE_LOG("TIFFImageHandler::ConvertTiff2PDF, No support for %s with more than 2^26 YCbCr pixels",
+                  "");
+        return std::nullopt;
+    }
     std::vector<uint32_t> raster;
     try {
         raster.resize(size_t(info.width) * info.length);
@@ -102,9 +109,9 @@ std::optional<std::vector<uint8_t>> DecodeStrips(TIFF* tiff, const Info& info) {
 
 } // namespace
 
-std::optional<std::vector<uint8_t>> ReadTiffPageData(TIFF* tiff, Info& info) {
+std::optional<std::vector<uint8_t>> ReadTiffPageData(TIFF* tiff, Info& info, size_t inputSize) {
     if (info.output == Info::Output::Copy) {
-        auto raw = ReadRawStrip(tiff, info);
+        auto raw = ReadRawStrip(tiff, info, inputSize);
         if (!raw)
             return std::nullopt;
         if (!(info.copiedFilter == Info::CopiedFilter::LZW && IsOldStyleLzw(*raw)))
