@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -140,11 +139,16 @@ bool ReadJpegFacts(const std::string& b, JpegFacts& facts) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream input(path, std::ios::binary);
+    // One read of the whole file: scans are megabytes, a character iterator would dominate the run.
+    std::ifstream input(path, std::ios::binary | std::ios::ate);
     if (!input)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-    return true;
+    const std::streamoff size = input.tellg();
+    if (size < 0)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    input.seekg(0);
+    return static_cast<bool>(input.read(bytes.data(), size));
 }
 
 struct PageBox {
