@@ -92,7 +92,7 @@ run_page() { # pdf label page colour|grey
 run_document() { # pdf page...
     local pdf="$1" label
     shift
-    label="$(basename "$pdf" | sed -E 's/\.pdf(\.gz)?$//; s/ /-/g')"
+    label="$(basename "$pdf" | sed -E 's/\.pdf(\.gz)?$//; s/ .*//')"
     if [[ "$pdf" == *.gz ]]; then
         zcat "$pdf" > "$work/$label.pdf"
         pdf="$work/$label.pdf"
