@@ -1,16 +1,21 @@
 #include "annotations/AnnotationFont.h"
 
-#include "interface/TraceLog.h"
+#include "fonts/FindFont.h"
+#include "fonts/UsedFontsRepository.h"
 #include "interface/WriterInstance.h"
 
 namespace kestrel {
 
-// The writer's font cache is not part of this build yet: text items have no font, which the content
-// context reports when the text is shown.
-AppearanceFontFinder AnnotationFontFinder(WriterInstance&) {
-    return [](const AppearanceFontRequest& request) -> IUsedFont* {
-        TRACE_LOG("AnnotationFontFinder, no font lookup available for font %s", request.name.c_str());
-        return nullptr;
+// Text items name fonts without bytes: the writer's cache or the system fonts answer them.
+AppearanceFontFinder AnnotationFontFinder(WriterInstance& writer) {
+    return [&writer](const AppearanceFontRequest& item) -> IUsedFont* {
+        FontRequest request;
+        request.name = item.name;
+        request.bold = item.bold;
+        request.italic = item.italic;
+        request.charSet = item.charSet;
+        request.pitchAndFamily = item.pitchFamily;
+        return FindFont(writer.Engine()->UsedFonts(), request);
     };
 }
 

@@ -1,57 +1,166 @@
 // Exports of watermarks: writer-wide ones and ones the host holds.
+#include "content/PDFPage.h"
+#include "content/Watermark.h"
+#include "content/WatermarkForms.h"
+#include "content/WatermarkPainting.h"
+#include "fonts/FindFont.h"
+#include "fonts/UsedFontsRepository.h"
 #include "interface/ExportGuard.h"
+#include "interface/WriterInstance.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
 using namespace kestrel;
 
-extern "C" {
+namespace {
 
-int SetTextWatermark(PdfWriter* handle, const char*, const unsigned char*, size_t, const char*) {
-    if (!handle)
-        return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("SetTextWatermark", PDF_ERR_WRITER);
+Watermark* Held(PdfWatermark* handle) {
+    return reinterpret_cast<Watermark*>(handle);
 }
 
-int SetImageWatermark(PdfWriter* handle, const char*, const unsigned char*, size_t) {
+WatermarkForm* HeldForm(PdfWatermarkForm* handle) {
+    return reinterpret_cast<WatermarkForm*>(handle);
+}
+
+// The previous writer-wide watermark goes whatever the new one's fate.
+void ClearWatermark(WriterInstance& writer) {
+    writer.SetWatermark(nullptr);
+    writer.SetWatermarkForm(nullptr);
+}
+
+std::unique_ptr<ImageWatermark> ReadImageWatermark(WriterInstance& writer, const char* json,
+                                                   const unsigned char* bytes, size_t size) {
+    auto watermark = std::make_unique<ImageWatermark>();
+    if (!ReadWatermarkJson(json, writer.Settings().pdfOutputType, *watermark))
+        return nullptr;
+    watermark->bytes.assign(bytes, bytes + size);
+    return watermark;
+}
+
+int SetText(WriterInstance& writer, const char* json, const unsigned char* fontBytes, size_t fontSize,
+            const char* fontName) {
+    ClearWatermark(writer);
+    auto watermark = std::make_unique<TextWatermark>();
+    if (!WatermarkContent(json) || !ReadWatermarkJson(json, writer.Settings().pdfOutputType, *watermark))
+        return PDF_OK;
+    FontRequest request;
+    request.name = fontName;
+    if (fontBytes && fontSize > 0) {
+        request.bytes = fontBytes;
+        request.length = fontSize;
+    }
+    watermark->font = FindFont(writer.Engine()->UsedFonts(), request);
+    if (!watermark->font)
+        return PDF_ERR_FONT;
+    writer.SetWatermark(std::move(watermark));
+    return PDF_OK;
+}
+
+} // namespace
+
+extern "C" {
+
+// Fonts are cached under their name for the writer's life, so font bytes without a name are refused:
+// under an empty name, a second watermark's bytes would silently reuse the first one's font.
+int SetTextWatermark(PdfWriter* handle, const char* json, const unsigned char* fontBytes, size_t fontSize,
+                     const char* fontName) {
     if (!handle)
         return PDF_ERR_INVALID_ARGUMENT;
-    return NotAvailable("SetImageWatermark", PDF_ERR_WRITER);
+    return GuardedCode([&]() -> int {
+        WriterInstance& writer = *Writer(handle);
+        if (!writer.Engine() || !fontName)
+            return PDF_ERR_INVALID_ARGUMENT;
+        return SetText(writer, json, fontBytes, fontSize, fontName);
+    });
+}
+
+int SetImageWatermark(PdfWriter* handle, const char* json, const unsigned char* imageBytes, size_t size) {
+    if (!handle)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int {
+        WriterInstance& writer = *Writer(handle);
+        if (!writer.Engine() || !imageBytes)
+            return PDF_ERR_INVALID_ARGUMENT;
+        ClearWatermark(writer);
+        writer.SetWatermark(ReadImageWatermark(writer, json, imageBytes, size));
+        return PDF_OK;
+    });
 }
 
 int RemoveWatermark(PdfWriter* handle) {
-    return handle ? PDF_OK : PDF_ERR_INVALID_ARGUMENT;
+    if (!handle)
+        return PDF_ERR_INVALID_ARGUMENT;
+    ClearWatermark(*Writer(handle));
+    return PDF_OK;
 }
 
-PdfWatermark* NewImageWatermark(PdfWriter* handle, const char*, const unsigned char*, size_t, int* result) {
+PdfWatermark* NewImageWatermark(PdfWriter* handle, const char* json, const unsigned char* imageBytes,
+                                size_t size, int* result) {
     if (result)
         *result = PDF_OK;
     if (!handle)
         return nullptr;
-    const int code = NotAvailable("NewImageWatermark", PDF_ERR_WRITER);
+    int code = PDF_OK;
+    PdfWatermark* made = Guarded<PdfWatermark*>(nullptr, nullptr, [&]() -> PdfWatermark* {
+        WriterInstance& writer = *Writer(handle);
+        if (!writer.Engine() || !imageBytes) {
+            code = PDF_ERR_INVALID_ARGUMENT;
+            return nullptr;
+        }
+        return reinterpret_cast<PdfWatermark*>(ReadImageWatermark(writer, json, imageBytes, size).release());
+    });
     if (result)
         *result = code;
-    return nullptr;
+    return made;
 }
 
+// The form is always the given watermark's own: the writer-wide watermark's form would paint another picture.
 PdfWatermarkForm* NewWatermarkFormXObject(PdfWriter* handle, PdfWatermark* watermark, int* result) {
     if (result)
         *result = PDF_OK;
     if (!handle || !watermark)
         return nullptr;
-    const int code = NotAvailable("NewWatermarkFormXObject", PDF_ERR_WRITER);
+    int code = PDF_OK;
+    PdfWatermarkForm* made = Guarded<PdfWatermarkForm*>(nullptr, nullptr, [&]() -> PdfWatermarkForm* {
+        WriterInstance& writer = *Writer(handle);
+        if (!writer.Engine()) {
+            code = PDF_ERR_INVALID_ARGUMENT;
+            return nullptr;
+        }
+        const auto form = MakeWatermarkForm(writer.Engine()->Document(), *Held(watermark));
+        return form ? reinterpret_cast<PdfWatermarkForm*>(new WatermarkForm(*form)) : nullptr;
+    });
     if (result)
         *result = code;
-    return nullptr;
+    return made;
 }
 
-int AddImageWatermarkToPage(PdfWriter* handle, PdfPage* page, PdfWatermark* watermark, PdfWatermarkForm*) {
+int AddImageWatermarkToPage(PdfWriter* handle, PdfPage* page, PdfWatermark* watermark,
+                            PdfWatermarkForm* form) {
     if (!handle || !page || !watermark)
         return PDF_OK;
-    return NotAvailable("AddImageWatermarkToPage", PDF_ERR_WRITER);
+    return GuardedCode([&]() -> int {
+        WriterInstance& writer = *Writer(handle);
+        if (!writer.Engine())
+            return PDF_ERR_INVALID_ARGUMENT;
+        DocumentContext& document = writer.Engine()->Document();
+        Watermark& held = *Held(watermark);
+        held.box = Page(page)->MediaBox();
+        std::optional<WatermarkForm> madeForThisCall;
+        if (!form) {
+            madeForThisCall = MakeWatermarkForm(document, held);
+            if (!madeForThisCall)
+                return PDF_ERR_WRITER;
+        }
+        return PaintWatermark(document, *Page(page), held, form ? *HeldForm(form) : *madeForThisCall);
+    });
 }
 
-// No watermark handle can exist without the watermark feature, so there is nothing to free.
-void FreeWatermarkAndFormXObject(PdfWriter*, PdfWatermark*, PdfWatermarkForm*) {}
+void FreeWatermarkAndFormXObject(PdfWriter* handle, PdfWatermark* watermark, PdfWatermarkForm* form) {
+    if (!handle)
+        return;
+    delete Held(watermark);
+    delete HeldForm(form);
+}
 
 } // extern "C"

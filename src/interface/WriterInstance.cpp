@@ -1,6 +1,7 @@
 #include "interface/WriterInstance.h"
 
 #include "content/PDFPage.h"
+#include "content/Watermark.h"
 #include "engine/SrgbProfile.h"
 #include "interface/Configuration.h"
 #include "interface/HostLog.h"
@@ -13,6 +14,14 @@ namespace kestrel {
 
 namespace {
 const char kIccRegistry[] = "http://www.color.org";
+}
+
+void WriterInstance::SetWatermark(std::unique_ptr<Watermark> watermark) {
+    watermark_ = std::move(watermark);
+}
+
+void WriterInstance::SetWatermarkForm(std::unique_ptr<WatermarkForm> form) {
+    watermarkForm_ = std::move(form);
 }
 
 WriterInstance::~WriterInstance() {

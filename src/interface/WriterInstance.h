@@ -10,6 +10,8 @@
 namespace kestrel {
 
 class PDFPage;
+class Watermark;
+struct WatermarkForm;
 
 // The settings a configuration gives a writer.
 struct WriterSettings {
@@ -56,6 +58,11 @@ public:
     bool HasFailed() const { return errorFlag_; }
     const std::string& ColourClusterError() const { return colourClusterError_; }
     void SetColourClusterError(const std::string& text) { colourClusterError_ = text; }
+    // The writer-wide watermark and, once a page has been painted with it, its form.
+    Watermark* CurrentWatermark() const { return watermark_.get(); }
+    WatermarkForm* CurrentWatermarkForm() const { return watermarkForm_.get(); }
+    void SetWatermark(std::unique_ptr<Watermark> watermark);
+    void SetWatermarkForm(std::unique_ptr<WatermarkForm> form);
 
 private:
     WriterSettings settings_;
@@ -66,6 +73,8 @@ private:
     std::string colourClusterError_;
     std::unique_ptr<PdfDocumentWriter> writer_;
     std::unique_ptr<OutputStringBufferStream> memoryStream_;
+    std::unique_ptr<Watermark> watermark_;
+    std::unique_ptr<WatermarkForm> watermarkForm_;
 };
 
 } // namespace kestrel
