@@ -223,3 +223,17 @@ TEST(AnnotationAppearances, AHighlightMultipliesWithThePage) {
         EXPECT_LT(outside[0], 50) << tool;
     }
 }
+
+TEST(AnnotationAppearances, HostTextItemsAreSetInTheFontTheyName) {
+    const AnnotatedPage page = WriteAnnotatedPage(OneAnnotation(
+        R"({"type": "FreeText", "rectangle": [50, 50, 250, 100], "normalAppearance": [{"type": "text",
+            "text": "Hello", "fontName": "DejaVu Sans", "fontIsBold": true, "fontSize": 20, "position": [60, 70],
+            "fillColor": [0, 0, 255], "charSpace": 1, "renderMode": 0}]})"));
+    const std::string stream = page.Appearance(0);
+    EXPECT_EQ(stream.rfind("q\r\n/GS1 gs\r\n0 0 1 rg\r\nBT\r\n1 Tc\r\n", 0), 0u) << stream;
+    // The font is selected lazily, right before the text is shown.
+    EXPECT_NE(stream.find("60 70 Td\r\n/FN1 20 Tf\r\n"), std::string::npos) << stream;
+    EXPECT_NE(stream.find("Tj\r\nET\r\nQ\r\n"), std::string::npos) << stream;
+    const auto text = kpdftest::Run("mutool draw -q -F txt " + kpdftest::Quote(page.path) + " 1");
+    EXPECT_NE(text.output.find("Hello"), std::string::npos) << text.output;
+}
