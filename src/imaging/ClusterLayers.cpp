@@ -19,28 +19,23 @@ bool LayerIsSound(const ClusterImage& layer, int64_t bytesPerPixel) {
 
 } // namespace
 
-ClusterGeometry ClusterGeometry::For(int scanWidth, int scanHeight, int xDpi, int yDpi, int fixedWidth,
-                                     int fixedHeight) {
+ClusterGeometry ClusterGeometry::For(int scanWidth, int scanHeight, int pageWidth, int pageHeight,
+                                     bool fitted) {
     ClusterGeometry geometry;
-    if (fixedWidth > 0 && fixedHeight > 0) {
-        geometry.scaleX = static_cast<double>(fixedWidth) / scanWidth;
-        geometry.scaleY = static_cast<double>(fixedHeight) / scanHeight;
-        if (geometry.scaleY > geometry.scaleX) {
-            geometry.offsetY = (fixedHeight - scanHeight * geometry.scaleX) * 0.5;
-            geometry.scaleY = geometry.scaleX;
-        } else {
-            geometry.offsetX = (fixedWidth - scanWidth * geometry.scaleY) * 0.5;
-            geometry.scaleX = geometry.scaleY;
-        }
-        geometry.fitted = true;
-        geometry.pageWidth = fixedWidth;
-        geometry.pageHeight = fixedHeight;
+    geometry.pageWidth = pageWidth;
+    geometry.pageHeight = pageHeight;
+    if (!fitted)
         return geometry;
+    geometry.scaleX = static_cast<double>(pageWidth) / scanWidth;
+    geometry.scaleY = static_cast<double>(pageHeight) / scanHeight;
+    if (geometry.scaleY > geometry.scaleX) {
+        geometry.offsetY = (pageHeight - scanHeight * geometry.scaleX) * 0.5;
+        geometry.scaleY = geometry.scaleX;
+    } else {
+        geometry.offsetX = (pageWidth - scanWidth * geometry.scaleY) * 0.5;
+        geometry.scaleX = geometry.scaleY;
     }
-    geometry.pageWidth = xDpi > 0 ? scanWidth * 72 / xDpi : scanWidth;
-    geometry.pageHeight = yDpi > 0 ? scanHeight * 72 / yDpi : scanHeight;
-    geometry.pageWidth = geometry.pageWidth < 1 ? 1 : geometry.pageWidth;
-    geometry.pageHeight = geometry.pageHeight < 1 ? 1 : geometry.pageHeight;
+    geometry.fitted = true;
     return geometry;
 }
 

@@ -16,9 +16,8 @@ struct ClusterGeometry {
     double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
     bool fitted = false;
 
-    // fixedWidth/fixedHeight 0: the page takes the scan's size at its resolution (whole points).
-    static ClusterGeometry For(int scanWidth, int scanHeight, int xDpi, int yDpi, int fixedWidth,
-                               int fixedHeight);
+    // The page of the given size; fitted: a fixed size the scan is scaled into and centred on.
+    static ClusterGeometry For(int scanWidth, int scanHeight, int pageWidth, int pageHeight, bool fitted);
 
     struct Box {
         float x, y, width, height;

@@ -9,6 +9,7 @@
 #include "imaging/ImageDrawing.h"
 #include "imaging/ImageLibraryCallbacks.h"
 #include "imaging/ImagePage.h"
+#include "imaging/PageGeometry.h"
 #include "interface/HostLog.h"
 #include "interface/WriterInstance.h"
 
@@ -43,8 +44,9 @@ void LogNoMemory(size_t bytes) {
 int DrawBackground(ClusterContext& context, const ClusterImage& layer) {
     const WriterSettings& settings = context.writer.Settings();
     const ImageInfo& scan = context.scan;
-    context.geometry = ClusterGeometry::For(scan.width, scan.height, scan.xDpi, scan.yDpi, settings.pageWidth,
-                                            settings.pageHeight);
+    // The same page as the ordinary image page of this scan, so the layers register with it exactly.
+    const ImagePageSize size = PageSizeForImage(scan, settings);
+    context.geometry = ClusterGeometry::For(scan.width, scan.height, size.width, size.height, size.fit);
     context.page =
         std::make_unique<PDFPage>(PDFRectangle{0, 0, static_cast<double>(context.geometry.pageWidth),
                                                static_cast<double>(context.geometry.pageHeight)});

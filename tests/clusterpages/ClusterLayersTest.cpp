@@ -5,7 +5,7 @@
 using namespace kestrel;
 
 TEST(ClusterGeometry, FixedPageScalesUniformlyAndCentres) {
-    const ClusterGeometry geometry = ClusterGeometry::For(2480, 3300, 300, 300, 595, 842);
+    const ClusterGeometry geometry = ClusterGeometry::For(2480, 3300, 595, 842, true);
     EXPECT_TRUE(geometry.fitted);
     EXPECT_NEAR(geometry.scaleX, 0.23992, 1e-5);
     EXPECT_EQ(geometry.scaleY, geometry.scaleX);
@@ -18,16 +18,14 @@ TEST(ClusterGeometry, FixedPageScalesUniformlyAndCentres) {
     EXPECT_NEAR(box.height, 4.80, 0.01);
 }
 
-TEST(ClusterGeometry, FreePageUsesWholePointsOfTheScan) {
-    const ClusterGeometry geometry = ClusterGeometry::For(2480, 3508, 300, 300, 0, 0);
+TEST(ClusterGeometry, FreePagePlacesLayersAtTheScansResolution) {
+    const ClusterGeometry geometry = ClusterGeometry::For(2480, 3508, 595, 842, false);
     EXPECT_FALSE(geometry.fitted);
-    EXPECT_EQ(geometry.pageWidth, 595);
-    EXPECT_EQ(geometry.pageHeight, 841); // truncated, where an ordinary image page rounds to 842
+    EXPECT_EQ(geometry.pageHeight, 842);
     const auto box = geometry.LayerBox(300, 0, 600, 300, 3508, 300, 300);
     EXPECT_FLOAT_EQ(box.x, 72);
     EXPECT_FLOAT_EQ(box.y, 72 * (3508 - 300) / 300.0f);
     EXPECT_FLOAT_EQ(box.width, 144);
-    EXPECT_EQ(ClusterGeometry::For(2, 2, 300, 300, 0, 0).pageWidth, 1);
 }
 
 TEST(ClusterLayers, BackgroundBecomesABottomUpDib) {

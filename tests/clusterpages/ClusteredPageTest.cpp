@@ -51,6 +51,16 @@ TEST(ClusteredPage, JpegBackgroundAndFixedPageSize) {
               std::string::npos);
 }
 
+TEST(ClusteredPage, PageSizeIsTheOrdinaryImagePages) {
+    // 1169 pixels at 100 dpi are 841.68 points: both kinds of page round them to 842.
+    const Outcome outcome = MakePage(WRITER_BESIDE_FIXTURE, Config(""), Dib(100, 1169, 24, 100));
+    ASSERT_EQ(outcome.result, PDF_OK);
+    kpdftest::TempFolder folder;
+    kpdftest::WriteFile(folder.Path("p.pdf"), outcome.pdf);
+    EXPECT_NE(kpdftest::Run("pdfinfo " + kpdftest::Quote(folder.Path("p.pdf"))).output.find("72 x 842 pts"),
+              std::string::npos);
+}
+
 TEST(ClusteredPage, GreyScanIsClustered) {
     const Outcome outcome = MakePage(WRITER_BESIDE_FIXTURE, Config(""), Dib(64, 48, 8));
     EXPECT_EQ(outcome.result, PDF_OK);
