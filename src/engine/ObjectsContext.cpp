@@ -112,8 +112,22 @@ std::unique_ptr<PdfStreamObject> ObjectsContext::OpenStream(DictionaryContext* d
     return StartStream(dictionary, compressStreams_, directLength);
 }
 
-std::unique_ptr<PdfStreamObject> ObjectsContext::OpenRawStream(DictionaryContext* dictionary) {
-    return StartStream(dictionary, false, false);
+std::unique_ptr<PdfStreamObject> ObjectsContext::OpenRawStream(DictionaryContext* dictionary,
+                                                               std::optional<int64_t> knownLength) {
+    // Encryption may change the length (AES adds a vector and padding): then the length is measured.
+    if (!knownLength || (encryption_ && encryption_->ShouldEncrypt()))
+        return StartStream(dictionary, false, false);
+    if (!dictionary)
+        dictionary = OpenDictionary();
+    if (dictionary->WriteKey("Length") == Status::Success)
+        dictionary->PutIntegerValue(*knownLength);
+    EndDictionary(dictionary);
+    writer_.PutKeyword("stream");
+    auto stream = std::make_unique<PdfStreamObject>(*output_, false, nullptr, 0, nullptr);
+    stream->DeclareLength(*knownLength);
+    if (encryption_ && encryption_->IsEncrypting())
+        encryption_->SuspendStringEncryption();
+    return stream;
 }
 
 std::unique_ptr<PdfStreamObject> ObjectsContext::StartStream(DictionaryContext* dictionary, bool compress,
@@ -142,7 +156,17 @@ Status ObjectsContext::CloseStream(PdfStreamObject& stream) {
     if (encryption_ && encryption_->IsEncrypting())
         encryption_->ResumeStringEncryption();
     Status status = Status::Success;
-    if (stream.LengthObject() == 0) {
+    if (stream.DeclaredLength()) {
+        writer_.PutLineEnd();
+        writer_.PutKeyword("endstream");
+        CloseIndirectObject();
+        if (stream.Length() == *stream.DeclaredLength())
+            return Status::Success;
+        TRACE_LOG("ObjectsContext::CloseStream, the stream holds %lld bytes where %lld were declared",
+                  static_cast<long long>(stream.Length()), static_cast<long long>(*stream.DeclaredLength()));
+        return Status::Failure;
+    }
+    if (stream.OpenDictionary()) {
         DictionaryContext* dictionary = stream.OpenDictionary();
         if (dictionary->WriteKey("Length") == Status::Success)
             dictionary->PutIntegerValue(stream.Length());

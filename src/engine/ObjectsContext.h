@@ -7,6 +7,7 @@
 #include "engine/UppercaseSequence.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrel {
@@ -49,8 +50,10 @@ public:
     // Length. Indirect lengths write straight through; direct lengths collect the data.
     std::unique_ptr<PdfStreamObject> OpenStream(DictionaryContext* dictionary = nullptr,
                                                 bool directLength = false);
-    // For data that is already encoded: no Filter, no compression.
-    std::unique_ptr<PdfStreamObject> OpenRawStream(DictionaryContext* dictionary = nullptr);
+    // For data that is already encoded: no Filter, no compression. With the data's length known in
+    // advance (and no encryption changing it), /Length is written directly and no length object is made.
+    std::unique_ptr<PdfStreamObject> OpenRawStream(DictionaryContext* dictionary = nullptr,
+                                                   std::optional<int64_t> knownLength = std::nullopt);
     // Ends the stream and its indirect object (and writes the length object for indirect lengths).
     Status CloseStream(PdfStreamObject& stream);
 

@@ -14,7 +14,7 @@ PdfStreamObject::PdfStreamObject(IByteWriterWithPosition& output, bool compress,
                                  ObjectId lengthObject, DictionaryContext* openDictionary)
     : output_(output), lengthObject_(lengthObject), openDictionary_(openDictionary) {
     IByteWriterWithPosition* sink = &output_;
-    if (lengthObject_ == 0) {
+    if (openDictionary_) {
         collected_ = std::make_unique<OutputStringBufferStream>();
         sink = collected_.get();
     }

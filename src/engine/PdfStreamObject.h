@@ -5,6 +5,7 @@
 #include "engine/OutputStringBufferStream.h"
 
 #include <memory>
+#include <optional>
 
 namespace kestrel {
 
@@ -15,7 +16,8 @@ class EncryptionHelper;
 // encrypted, then written to the output (indirect length) or collected (direct length).
 class PdfStreamObject {
 public:
-    // lengthObject 0 means a direct length: the dictionary stays open and the data is collected.
+    // A length object, or an open dictionary (direct length: the data is collected until the length is
+    // known), or neither (the length was declared in advance: the data goes straight to the output).
     PdfStreamObject(IByteWriterWithPosition& output, bool compress, EncryptionHelper* encryption,
                     ObjectId lengthObject, DictionaryContext* openDictionary);
     ~PdfStreamObject();
@@ -27,6 +29,8 @@ public:
     void FinishWrite();
     int64_t Length() const { return length_; }
     ObjectId LengthObject() const { return lengthObject_; }
+    void DeclareLength(int64_t length) { declaredLength_ = length; }
+    const std::optional<int64_t>& DeclaredLength() const { return declaredLength_; }
     DictionaryContext* OpenDictionary() const { return openDictionary_; }
     // Direct length: copies the collected bytes to the output in 10 MiB pieces and frees them.
     void FlushBufferedData();
@@ -41,6 +45,7 @@ private:
     IByteWriterWithPosition* writeStream_ = nullptr;
     int64_t startPosition_ = 0;
     int64_t length_ = 0;
+    std::optional<int64_t> declaredLength_;
     bool finished_ = false;
 };
 

@@ -19,7 +19,7 @@ Status WriteEncodedImageObject(ObjectsContext& objects, ObjectId id,
                                size_t size) {
     DictionaryContext& dictionary = OpenImageDictionary(objects, id);
     writeKeys(dictionary);
-    auto stream = objects.OpenRawStream(&dictionary);
+    auto stream = objects.OpenRawStream(&dictionary, static_cast<int64_t>(size));
     const size_t written = stream->Stream()->Write(bytes, size);
     const Status closed = objects.CloseStream(*stream);
     return written == size ? closed : Status::Failure;

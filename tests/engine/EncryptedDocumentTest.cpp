@@ -155,3 +155,17 @@ TEST(EncryptedDocument, DecryptingGivesBackThePlainDocument) {
                   "q\r\n1 0 0 rg\r\n10 10 m\r\n90 10 l\r\n90 90 l\r\n10 90 l\r\nh\r\nf\r\nQ\r\n");
     }
 }
+
+TEST(EncryptedDocument, RawStreamsOfKnownLengthMeasureTheirLengthUnderAes) {
+    MemoryDocument document(17, true, Encrypted("user", "owner"));
+    ObjectsContext& objects = document.Objects();
+    objects.OpenIndirectObject();
+    auto stream = objects.OpenRawStream(nullptr, 4);
+    stream->Stream()->Write(reinterpret_cast<const uint8_t*>("data"), 4);
+    ASSERT_EQ(objects.CloseStream(*stream), Status::Success);
+    EXPECT_EQ(stream->Length(), 32); // vector and one padded block
+    const std::string bytes = document.Finish();
+    kpdftest::TempFolder folder;
+    kpdftest::WriteFile(folder.Path("raw.pdf"), bytes);
+    EXPECT_EQ(kpdftest::Run("qpdf --password=user --check " + Quote(folder.Path("raw.pdf"))).exitCode, 0);
+}

@@ -171,3 +171,17 @@ TEST(SubsetPrefix, CountsLikeAnOdometerAndStopsAtTheEnd) {
     objects.ResetForNewDocument();
     EXPECT_EQ(objects.NextSubsetPrefix(), "AAAAAB");
 }
+
+TEST_F(ObjectsContextTest, RawStreamOfKnownLengthNeedsNoLengthObject) {
+    objects.OpenIndirectObject();
+    auto stream = objects.OpenRawStream(nullptr, 4);
+    stream->Stream()->Write(reinterpret_cast<const uint8_t*>("\xFF\xD8\xFF\xD9"), 4);
+    ASSERT_EQ(objects.CloseStream(*stream), Status::Success);
+    EXPECT_EQ(Bytes(),
+              "1 0 obj\r\n<<\r\n\t/Length 4\r\n>>\r\nstream\r\n\xFF\xD8\xFF\xD9\r\nendstream\r\nendobj\r\n");
+    EXPECT_EQ(objects.Registry().Count(), 2u);
+    objects.OpenIndirectObject();
+    auto wrong = objects.OpenRawStream(nullptr, 10);
+    wrong->Stream()->Write(reinterpret_cast<const uint8_t*>("abc"), 3);
+    EXPECT_EQ(objects.CloseStream(*wrong), Status::Failure); // a declared length that does not hold
+}
