@@ -11,49 +11,6 @@ namespace kestrel {
 
 namespace {
 
-void WritePathSegments(AbstractContentContext& content, const std::vector<PathSegment>& segments) {
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const PathSegment& segment = segments[i];
-        if (segment.kind == PathSegment::MoveTo) {
-            content.m(segment.x, segment.y);
-        } else if (segment.kind == PathSegment::LineTo) {
-            content.l(segment.x, segment.y);
-        } else if (segment.kind == PathSegment::CurvePoint && i + 2 < segments.size() &&
-                   segments[i + 1].kind == PathSegment::CurvePoint &&
-                   segments[i + 2].kind == PathSegment::CurvePoint) {
-            content.c(segment.x, segment.y, segments[i + 1].x, segments[i + 1].y, segments[i + 2].x,
-                      segments[i + 2].y);
-            i += 2;
-        }
-        if (segments[i].close)
-            content.h();
-    }
-}
-
-void WritePaint(AbstractContentContext& content, const DrawingStyle& style) {
-    if (style.fillType == 1)
-        style.isStroke ? content.BStar() : content.fStar();
-    else if (style.fillType == 2)
-        style.isStroke ? content.B() : content.f();
-    else
-        style.isStroke ? content.S() : content.n();
-}
-
-void WritePath(AbstractContentContext& content, const DrawingStyle& style) {
-    if (style.lineWidth != 1)
-        content.w(style.lineWidth);
-    if (style.lineCap != 0)
-        content.J(style.lineCap);
-    if (style.lineJoin != 0)
-        content.j(style.lineJoin);
-    if (style.miterLimit != 10)
-        content.M(style.miterLimit);
-    if (!style.dashArray.empty())
-        content.d(style.dashArray, style.dashPhase);
-    WritePathSegments(content, style.segments);
-    WritePaint(content, style);
-}
-
 // A text item that cannot be shown is logged by the content context and leaves the rest of the form.
 void WriteText(AbstractContentContext& content, const DrawingStyle& style) {
     content.BT();
@@ -74,7 +31,7 @@ Status WriteItem(AbstractContentContext& content, const AppearanceItem& item,
     content.q();
     WriteStateAndColours(content, item.style, stateName);
     if (item.kind == AppearanceItem::Kind::Path)
-        WritePath(content, item.style);
+        WritePathBody(content, item.style);
     else if (item.kind == AppearanceItem::Kind::Text)
         WriteText(content, item.style);
     return content.Q();

@@ -52,6 +52,21 @@ void WriteSegments(AbstractContentContext& content, const std::vector<PathSegmen
 
 } // namespace
 
+void WritePathBody(AbstractContentContext& content, const DrawingStyle& style) {
+    if (style.lineWidth != 1)
+        content.w(style.lineWidth);
+    if (style.lineCap != 0)
+        content.J(style.lineCap);
+    if (style.lineJoin != 0)
+        content.j(style.lineJoin);
+    if (style.miterLimit != 10)
+        content.M(style.miterLimit);
+    if (!style.dashArray.empty())
+        content.d(style.dashArray, style.dashPhase);
+    WriteSegments(content, style.segments);
+    WritePaint(content, style);
+}
+
 int PrepareOpacity(DocumentContext& document, ResourcesDictionary& resources, const DrawingStyle& style,
                    std::optional<std::string>& stateName) {
     stateName.reset();
@@ -87,18 +102,7 @@ int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style
         return PDF_ERR_WRITER;
     content->q();
     WriteStateAndColours(*content, style, stateName);
-    if (style.lineWidth != 1)
-        content->w(style.lineWidth);
-    if (style.lineCap != 0)
-        content->J(style.lineCap);
-    if (style.lineJoin != 0)
-        content->j(style.lineJoin);
-    if (style.miterLimit != 10)
-        content->M(style.miterLimit);
-    if (!style.dashArray.empty())
-        content->d(style.dashArray, style.dashPhase);
-    WriteSegments(*content, style.segments);
-    WritePaint(*content, style);
+    WritePathBody(*content, style);
     content->Q();
     return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
 }

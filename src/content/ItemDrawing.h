@@ -19,6 +19,9 @@ int PrepareOpacity(DocumentContext& document, ResourcesDictionary& resources, co
 // "gs", "RG" and "rg" as an item needs them.
 void WriteStateAndColours(AbstractContentContext& content, const DrawingStyle& style,
                           const std::optional<std::string>& stateName);
+// A path item's line state (w, J, j, M, d when not the defaults), its segments and its painting
+// operator; for pages and forms alike.
+void WritePathBody(AbstractContentContext& content, const DrawingStyle& style);
 // Draws a path item on the page as one content stream.
 int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style);
 
