@@ -43,7 +43,4 @@ inline PDFPage* Page(PdfPage* handle) {
     return reinterpret_cast<PDFPage*>(handle);
 }
 
-// Exports whose feature this build does not have: they say so and fail.
-int NotAvailable(const char* exportName, int code);
-
 } // namespace kestrel
