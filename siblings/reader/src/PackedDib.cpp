@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace kpdfr {
 namespace {
@@ -75,17 +76,16 @@ void WriteRow(unsigned char* out, const unsigned char* in, int width, int bitsPe
             out[x] = in[x];
         }
         break;
-    default: {
-        int outStep = bitsPerPixel / 8;
+    case 24:
+        std::memcpy(out, in, static_cast<size_t>(width) * 3);
+        break;
+    default:
         for (int x = 0; x < width; ++x) {
-            out[outStep * x] = in[3 * x + 2];
-            out[outStep * x + 1] = in[3 * x + 1];
-            out[outStep * x + 2] = in[3 * x];
-            if (outStep == 4) {
-                out[outStep * x + 3] = 255;
-            }
+            out[4 * x] = in[3 * x];
+            out[4 * x + 1] = in[3 * x + 1];
+            out[4 * x + 2] = in[3 * x + 2];
+            out[4 * x + 3] = 255;
         }
-    }
     }
 }
 

@@ -10,7 +10,7 @@ namespace kpdfr {
 // True for the pixel formats a page can be delivered in: 1, 8, 24, 32 bits per pixel.
 bool IsSupportedPixelFormat(int bitsPerPixel);
 
-// The pixmap must be grey (for 1 and 8 bits) or RGB (for 24 and 32 bits), without alpha.
+// The pixmap must be grey (for 1 and 8 bits) or BGR (for 24 and 32 bits), without alpha.
 std::vector<unsigned char> BuildPackedDib(const fz_pixmap* pixmap, int bitsPerPixel, double dpi);
 
 } // namespace kpdfr

@@ -32,8 +32,8 @@ int CheckRenderRequest(int pixelFormat, double dpi) {
     return kOk;
 }
 
-int RenderPagePixmap(fz_context* ctx, fz_document* doc, int pageIndex, double dpi, bool grey,
-                     fz_pixmap** out) {
+int RenderPagePixmap(fz_context* ctx, fz_document* doc, int pageIndex, double dpi, bool grey, fz_pixmap** out,
+                     bool bgr) {
     fz_page* page = nullptr;
     int code = kOk;
     fz_var(page);
@@ -45,8 +45,11 @@ int RenderPagePixmap(fz_context* ctx, fz_document* doc, int pageIndex, double dp
         if (!FitsHandOver(fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm)))) {
             code = kUnsupported;
         } else {
-            *out =
-                fz_new_pixmap_from_page(ctx, page, ctm, grey ? fz_device_gray(ctx) : fz_device_rgb(ctx), 0);
+            *out = fz_new_pixmap_from_page(ctx, page, ctm,
+                                           grey  ? fz_device_gray(ctx)
+                                           : bgr ? fz_device_bgr(ctx)
+                                                 : fz_device_rgb(ctx),
+                                           0);
         }
     }
     fz_always(ctx) {
@@ -62,7 +65,8 @@ int RenderPageToDib(fz_context* ctx, fz_document* doc, int pageIndex, int pixelF
                     RenderedPage& page) {
     PixmapHandle pixmap(ctx);
     bool grey = pixelFormat == 1 || pixelFormat == 8;
-    int code = RenderPagePixmap(ctx, doc, pageIndex, dpi, grey, pixmap.receive());
+    // DIB rows are blue, green, red: rendering in that order leaves one row copy.
+    int code = RenderPagePixmap(ctx, doc, pageIndex, dpi, grey, pixmap.receive(), true);
     if (code != kOk) {
         return code;
     }
