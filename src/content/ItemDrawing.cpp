@@ -92,7 +92,8 @@ void WriteStateAndColours(AbstractContentContext& content, const DrawingStyle& s
         content.rg(fill[0] / 255.0, fill[1] / 255.0, fill[2] / 255.0);
 }
 
-int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {
+int DrawItem(DocumentContext& document, PDFPage& page, const DrawingStyle& style,
+             const std::function<void(AbstractContentContext&)>& body) {
     // The graphic state is an object of its own: it is written before the content stream opens.
     std::optional<std::string> stateName;
     if (PrepareOpacity(document, page.Resources(), style, stateName) != PDF_OK)
@@ -102,9 +103,14 @@ int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style
         return PDF_ERR_WRITER;
     content->q();
     WriteStateAndColours(*content, style, stateName);
-    WritePathBody(*content, style);
+    body(*content);
     content->Q();
     return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
+}
+
+int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {
+    return DrawItem(document, page, style,
+                    [&style](AbstractContentContext& content) { WritePathBody(content, style); });
 }
 
 } // namespace kestrel

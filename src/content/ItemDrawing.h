@@ -2,6 +2,7 @@
 
 #include "content/DrawingStyle.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,10 @@ void WriteStateAndColours(AbstractContentContext& content, const DrawingStyle& s
 // A path item's line state (w, J, j, M, d when not the defaults), its segments and its painting
 // operator; for pages and forms alike.
 void WritePathBody(AbstractContentContext& content, const DrawingStyle& style);
+// One drawing item on the page as one content stream: its opacity state, "q", state and colours, the
+// item's own operators written by body, "Q". 601 when the stream cannot be had or closed.
+int DrawItem(DocumentContext& document, PDFPage& page, const DrawingStyle& style,
+             const std::function<void(AbstractContentContext&)>& body);
 // Draws a path item on the page as one content stream.
 int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style);
 

@@ -38,24 +38,15 @@ void WritePlacement(AbstractContentContext& content, const DrawingStyle& style) 
 } // namespace
 
 int DrawText(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {
-    // The graphic state is an object of its own: it is written before the content stream opens.
-    std::optional<std::string> stateName;
-    if (PrepareOpacity(document, page.Resources(), style, stateName) != PDF_OK)
-        return PDF_ERR_WRITER;
-    PageContentContext* content = document.StartPageContentContext(page);
-    if (!content)
-        return PDF_ERR_WRITER;
-    content->q();
-    WriteStateAndColours(*content, style, stateName);
-    content->BT();
-    WriteTextState(*content, style);
-    content->SelectFont(style.font, style.fontSize);
-    WritePlacement(*content, style);
-    // Characters without glyphs are logged and shown as glyph 0; they do not fail the item.
-    content->ShowText(style.text);
-    content->ET();
-    content->Q();
-    return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
+    return DrawItem(document, page, style, [&style](AbstractContentContext& content) {
+        content.BT();
+        WriteTextState(content, style);
+        content.SelectFont(style.font, style.fontSize);
+        WritePlacement(content, style);
+        // Characters without glyphs are logged and shown as glyph 0; they do not fail the item.
+        content.ShowText(style.text);
+        content.ET();
+    });
 }
 
 } // namespace kestrel
