@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Compares the reader library with mutool draw and pdftoppm (rendering) and qpdf (merging) on a
+# Compares the reader library with mutool draw and pdftoppm (rendering) and mutool merge and qpdf
+# (merging) on a
 # real manual shipped by Debian. mutool draw runs without an output file (rendering only, as the
 # library hands pages over in memory); pdftoppm has to write its pages.
 # Usage: compare.sh BUILD_DIR [DPI] [PAGES]. Build without sanitizers for meaningful figures.
@@ -34,10 +35,13 @@ ours_merge=$(awk '/merge_seconds/ {print $2}' "$work/ours.txt" | sort -g | head 
 mutool_rate=$(calc "$pages / $(best_seconds mutool draw -q -r "$dpi" "$work/big.pdf" "1-$pages")")
 pdftoppm_rate=$(calc "$pages / $(best_seconds pdftoppm -r "$dpi" -f 1 -l "$pages" "$work/big.pdf" "$work/page")")
 qpdf_merge=$(best_seconds qpdf --empty --pages "$work/big.pdf" "$work/other.pdf" -- "$work/merged.pdf")
+mutool_merge=$(best_seconds mutool merge -o "$work/merged.pdf" "$work/big.pdf" "$work/other.pdf")
 
 printf 'render %d pages at %d dpi (pages/s): kestrelpdfr %.1f, mutool draw %.1f, pdftoppm %.1f\n' \
     "$pages" "$dpi" "$ours_rate" "$mutool_rate" "$pdftoppm_rate"
 printf 'ratio kestrelpdfr / mutool draw: %.2f, kestrelpdfr / pdftoppm: %.2f\n' \
     "$(calc "$ours_rate / $mutool_rate")" "$(calc "$ours_rate / $pdftoppm_rate")"
-printf 'merge 169 + 111 pages (s): kestrelpdfr %.3f, qpdf %.3f, ratio qpdf / kestrelpdfr: %.2f\n' \
-    "$ours_merge" "$qpdf_merge" "$(calc "$qpdf_merge / $ours_merge")"
+printf 'merge 169 + 111 pages (s): kestrelpdfr %.3f, mutool merge %.3f, qpdf %.3f\n' \
+    "$ours_merge" "$mutool_merge" "$qpdf_merge"
+printf 'ratio mutool merge / kestrelpdfr: %.2f, qpdf / kestrelpdfr: %.2f\n' \
+    "$(calc "$mutool_merge / $ours_merge")" "$(calc "$qpdf_merge / $ours_merge")"

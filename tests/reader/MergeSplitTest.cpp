@@ -91,6 +91,50 @@ TEST(MergeSplitTest, WholeFilesBringTheirFormFields) {
                           secondWidget.substr(2, secondWidget.size() - 5) + " ]\n");
 }
 
+// Three pages "one", "two", "three", the first two under an inner node whose /Count is given.
+std::vector<unsigned char> NestedTreePdf(int innerCount) {
+    MiniPdf pdf;
+    pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Add("<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 3 >>");
+    pdf.Add("<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count " + std::to_string(innerCount) + " >>");
+    const char* words[] = {"one", "two", "three"};
+    for (int i = 0; i < 3; ++i) {
+        pdf.Add(std::string("<< /Type /Page /Parent ") + (i < 2 ? "3" : "2") +
+                " 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 8 0 R >> >> /Contents " +
+                std::to_string(9 + i) + " 0 R >>");
+    }
+    pdf.Add("null");
+    pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (const char* word : words) {
+        pdf.AddStream("", std::string("BT /F1 24 Tf 40 100 Td (") + word + ") Tj ET");
+    }
+    return pdf.Bytes();
+}
+
+// Pages are taken as MuPDF counts them through the tree, also where an inner node's /Count lies
+// (MuPDF then reads pages one and three).
+TEST(MergeSplitTest, PagesFollowTheTreeAsMuPdfCountsIt) {
+    const struct {
+        int innerCount;
+        std::vector<std::string> texts;
+    } cases[] = {{2, {"one", "two", "three"}}, {1, {"one", "three"}}};
+    for (const auto& c : cases) {
+        std::string path = ScratchPath("nested-" + std::to_string(c.innerCount) + ".pdf");
+        WriteFileBytes(path, NestedTreePdf(c.innerCount));
+        const char* twice[] = {path.c_str(), path.c_str()};
+        PdfCollector collector;
+        ASSERT_EQ(PdfFilesMerge(twice, nullptr, 2, &collector, PdfCollector::Write), 0);
+        std::string merged = StoreResult(collector, "nested-merged.pdf");
+        EXPECT_EQ(QpdfCheck(merged), 0);
+        size_t count = c.texts.size();
+        ASSERT_EQ(PdfinfoField(merged, "Pages"), std::to_string(2 * count));
+        for (size_t page = 0; page < 2 * count; ++page) {
+            EXPECT_EQ(PageText(merged, static_cast<int>(page) + 1), c.texts[page % count] + "\n\n\f")
+                << "inner count " << c.innerCount << ", page " << page + 1;
+        }
+    }
+}
+
 TEST(MergeSplitTest, RefusesBadRequests) {
     READER_FIXTURE_OR_SKIP(source, FixtureId::ObjectStreams);
     READER_FIXTURE_OR_SKIP(locked, FixtureId::Encrypted);

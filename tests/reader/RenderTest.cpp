@@ -1,4 +1,5 @@
 // Rendered pages against MuPDF's own command-line renderer (pixel-exact), and the DIB layout.
+#include "MiniPdf.h"
 #include "TestSupport.h"
 #include "kestrelpdfr.h"
 
@@ -134,6 +135,64 @@ TEST(RenderLayoutTest, ExCallbackStopsTheRendering) {
     ASSERT_EQ(single.pages.size(), 1u);
     EXPECT_EQ(single.pages[0].pageIndex, 14);
     EXPECT_EQ(single.pages[0].image.bitsPerPixel, 1);
+}
+
+// Pages of odd sizes in one document, larger and smaller by turns: each DIB is upright, blue-green-red,
+// its row padding zero, and the same picture in every pixel format.
+TEST(RenderLayoutTest, PagesOfOddSizesArriveUprightAndPadded) {
+    const std::vector<std::pair<int, int>> sizes{{101, 77}, {13, 5}, {250, 3}, {7, 1}};
+    MiniPdf pdf;
+    std::string kids;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        kids += std::to_string(3 + 2 * i) + " 0 R ";
+    }
+    pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>");
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        auto [width, height] = sizes[i];
+        pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                std::to_string(height) + "] /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
+        // Red on the top row's left pixel, blue on the bottom row's right pixel.
+        pdf.AddStream("", "1 0 0 rg 0 " + std::to_string(height - 1) + " 1 1 re f 0 0 1 rg " +
+                              std::to_string(width - 1) + " 0 1 1 re f");
+    }
+    std::vector<unsigned char> bytes = pdf.Bytes();
+    std::vector<PageCollector> formats;
+    for (int pixelFormat : {24, 8, 32}) {
+        PageCollector collector;
+        ASSERT_EQ(ReadAllPdfStreamPageToImage(bytes.data(), static_cast<int>(bytes.size()), 72, pixelFormat,
+                                              nullptr, &collector, PageCollector::SetPageCount,
+                                              PageCollector::ReceivePage, nullptr),
+                  0);
+        ASSERT_EQ(collector.pages.size(), sizes.size());
+        formats.push_back(std::move(collector));
+    }
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const DibImage& colour = formats[0].pages[i].image;
+        ASSERT_EQ(colour.width, sizes[i].first);
+        ASSERT_EQ(colour.height, sizes[i].second);
+        const unsigned char* topRow = colour.rows.data() + colour.rowBytes * (colour.height - 1);
+        EXPECT_EQ(std::vector<unsigned char>(topRow, topRow + 3), (std::vector<unsigned char>{0, 0, 255}));
+        const unsigned char* bottomRight = colour.rows.data() + 3 * (colour.width - 1);
+        EXPECT_EQ(std::vector<unsigned char>(bottomRight, bottomRight + 3),
+                  (std::vector<unsigned char>{255, 0, 0}));
+        for (const PageCollector& format : formats) {
+            const DibImage& image = format.pages[i].image;
+            size_t pixelBytes = static_cast<size_t>(image.width) * image.bitsPerPixel / 8;
+            for (int y = 0; y < image.height; ++y) {
+                for (size_t b = pixelBytes; b < image.rowBytes; ++b) {
+                    ASSERT_EQ(image.rows[image.rowBytes * y + b], 0)
+                        << image.bitsPerPixel << " bits, row " << y;
+                }
+            }
+        }
+        EXPECT_EQ(Compare(DibToRaster(colour), DibToRaster(formats[2].pages[i].image)).largest, 0);
+        const DibImage& grey = formats[1].pages[i].image;
+        EXPECT_LT(grey.rows[grey.rowBytes * (grey.height - 1)], 128);
+        if (grey.height > 1) {
+            EXPECT_EQ(grey.rows[grey.rowBytes * (grey.height - 1) + grey.width - 1], 255);
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "AnnotationGrafting.h"
 
 #include "ObjectPositions.h"
-#include "PageAnnotations.h"
 
 namespace kpdfr {
 namespace {
@@ -29,15 +28,14 @@ void NumberDestination(fz_context* ctx, const ObjectPositions& pages, pdf_obj* d
     }
 }
 
-pdf_obj* NewPageReference(fz_context* ctx, pdf_document* doc, int pageIndex) {
-    pdf_obj* page = pdf_lookup_page_obj(ctx, doc, pageIndex);
+pdf_obj* NewPageReference(fz_context* ctx, pdf_document* doc, pdf_obj* page) {
     int number = pdf_is_indirect(ctx, page) ? pdf_to_num(ctx, page) : pdf_obj_parent_num(ctx, page);
     return pdf_new_indirect(ctx, doc, number, 0);
 }
 
 // True when the numbered destination leads to a grafted page; it then names the new page.
-bool ResolveDestination(fz_context* ctx, pdf_document* destination, pdf_obj* target,
-                        const GraftedPages& pages) {
+bool ResolveDestination(fz_context* ctx, pdf_document* destination, const PageObjects& destinationPages,
+                        pdf_obj* target, const GraftedPages& pages) {
     pdf_obj* page = pdf_array_get(ctx, target, 0);
     if (!pdf_is_int(ctx, page)) {
         return true;
@@ -46,23 +44,25 @@ bool ResolveDestination(fz_context* ctx, pdf_document* destination, pdf_obj* tar
     if (sourceIndex < pages.first || sourceIndex > pages.last) {
         return false;
     }
-    pdf_array_put_drop(
-        ctx, target, 0,
-        NewPageReference(ctx, destination, pages.destinationFirst + sourceIndex - pages.first));
+    pdf_obj* newPage = destinationPages.pages[pages.destinationFirst + sourceIndex - pages.first];
+    pdf_array_put_drop(ctx, target, 0, NewPageReference(ctx, destination, newPage));
     return true;
 }
 
-void AttachToPage(fz_context* ctx, pdf_document* destination, int pageIndex, const GraftedPages& pages) {
-    pdf_obj* page = pdf_lookup_page_obj(ctx, destination, pageIndex);
+void AttachToPage(fz_context* ctx, pdf_document* destination, const PageObjects& destinationPages,
+                  int pageIndex, const GraftedPages& pages) {
+    pdf_obj* page = destinationPages.pages[pageIndex];
     ForEachAnnotation(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots)), [&](pdf_obj* annot) {
-        pdf_dict_put_drop(ctx, annot, PDF_NAME(P), NewPageReference(ctx, destination, pageIndex));
+        pdf_dict_put_drop(ctx, annot, PDF_NAME(P), NewPageReference(ctx, destination, page));
         if (pdf_is_array(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Dest))) &&
-            !ResolveDestination(ctx, destination, pdf_dict_get(ctx, annot, PDF_NAME(Dest)), pages)) {
+            !ResolveDestination(ctx, destination, destinationPages, pdf_dict_get(ctx, annot, PDF_NAME(Dest)),
+                                pages)) {
             pdf_dict_del(ctx, annot, PDF_NAME(Dest));
         }
         pdf_obj* action = GoToAction(ctx, annot);
         if (pdf_is_array(ctx, pdf_dict_get(ctx, action, PDF_NAME(D))) &&
-            !ResolveDestination(ctx, destination, pdf_dict_get(ctx, action, PDF_NAME(D)), pages)) {
+            !ResolveDestination(ctx, destination, destinationPages, pdf_dict_get(ctx, action, PDF_NAME(D)),
+                                pages)) {
             pdf_dict_del(ctx, annot, PDF_NAME(A));
         }
     });
@@ -70,30 +70,28 @@ void AttachToPage(fz_context* ctx, pdf_document* destination, int pageIndex, con
 
 } // namespace
 
-// A table of our own rather than MuPDF's page tree cache, which leaked when annotations changed
-// while it was loaded.
-void DetachAnnotationsFromPages(fz_context* ctx, pdf_document* source, int pageCount) {
+void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages) {
     ObjectPositions pages;
     fz_var(pages);
     fz_try(ctx) {
-        pages.entries = fz_malloc_array(ctx, pageCount, ObjectPosition);
-        for (; pages.count < pageCount; ++pages.count) {
-            pages.entries[pages.count] = {pdf_to_num(ctx, pdf_lookup_page_obj(ctx, source, pages.count)),
-                                          pages.count};
+        pages.entries = fz_malloc_array(ctx, sourcePages.count, ObjectPosition);
+        for (; pages.count < sourcePages.count; ++pages.count) {
+            pages.entries[pages.count] = {pdf_to_num(ctx, sourcePages.pages[pages.count]), pages.count};
         }
         SortByObjectNumber(pages);
-        for (int pageIndex = 0; pageIndex < pageCount; ++pageIndex) {
-            ForEachAnnotation(ctx, PageAnnotations(ctx, source, pageIndex), [&](pdf_obj* annot) {
-                pdf_dict_del(ctx, annot, PDF_NAME(P));
-                pdf_obj* destination = pdf_dict_get(ctx, annot, PDF_NAME(Dest));
-                if (pdf_is_array(ctx, destination)) {
-                    NumberDestination(ctx, pages, destination);
-                }
-                pdf_obj* action = GoToAction(ctx, annot);
-                if (pdf_is_array(ctx, pdf_dict_get(ctx, action, PDF_NAME(D)))) {
-                    NumberDestination(ctx, pages, pdf_dict_get(ctx, action, PDF_NAME(D)));
-                }
-            });
+        for (int pageIndex = 0; pageIndex < sourcePages.count; ++pageIndex) {
+            ForEachAnnotation(ctx, pdf_dict_get(ctx, sourcePages.pages[pageIndex], PDF_NAME(Annots)),
+                              [&](pdf_obj* annot) {
+                                  pdf_dict_del(ctx, annot, PDF_NAME(P));
+                                  pdf_obj* destination = pdf_dict_get(ctx, annot, PDF_NAME(Dest));
+                                  if (pdf_is_array(ctx, destination)) {
+                                      NumberDestination(ctx, pages, destination);
+                                  }
+                                  pdf_obj* action = GoToAction(ctx, annot);
+                                  if (pdf_is_array(ctx, pdf_dict_get(ctx, action, PDF_NAME(D)))) {
+                                      NumberDestination(ctx, pages, pdf_dict_get(ctx, action, PDF_NAME(D)));
+                                  }
+                              });
         }
     }
     fz_always(ctx) {
@@ -104,18 +102,19 @@ void DetachAnnotationsFromPages(fz_context* ctx, pdf_document* source, int pageC
     }
 }
 
-void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, pdf_document* source, pdf_document* destination,
+void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, const PageObjects& sourcePages,
+                       pdf_document* destination, const PageObjects& destinationPages,
                        const GraftedPages& pages) {
     for (int sourceIndex = pages.first; sourceIndex <= pages.last; ++sourceIndex) {
-        pdf_obj* annots = PageAnnotations(ctx, source, sourceIndex);
+        pdf_obj* annots = pdf_dict_get(ctx, sourcePages.pages[sourceIndex], PDF_NAME(Annots));
         if (pdf_array_len(ctx, annots) > 0) {
-            pdf_obj* page =
-                pdf_lookup_page_obj(ctx, destination, pages.destinationFirst + sourceIndex - pages.first);
+            pdf_obj* page = destinationPages.pages[pages.destinationFirst + sourceIndex - pages.first];
             pdf_dict_put_drop(ctx, page, PDF_NAME(Annots), pdf_graft_mapped_object(ctx, map, annots));
         }
     }
     for (int sourceIndex = pages.first; sourceIndex <= pages.last; ++sourceIndex) {
-        AttachToPage(ctx, destination, pages.destinationFirst + sourceIndex - pages.first, pages);
+        AttachToPage(ctx, destination, destinationPages, pages.destinationFirst + sourceIndex - pages.first,
+                     pages);
     }
 }
 

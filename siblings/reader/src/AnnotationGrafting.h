@@ -7,6 +7,8 @@
 // to the new pages, and links lead to the new pages or, when their target was left behind, nowhere.
 #pragma once
 
+#include "PageObjects.h"
+
 #include <mupdf/pdf.h>
 
 namespace kpdfr {
@@ -17,10 +19,11 @@ struct GraftedPages {
     int destinationFirst; // where the first of them landed
 };
 
-// Raise MuPDF errors; call inside fz_try.
-// pageCount is the source's trusted page count (see OpenedPdf).
-void DetachAnnotationsFromPages(fz_context* ctx, pdf_document* source, int pageCount);
-void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, pdf_document* source, pdf_document* destination,
+// Raise MuPDF errors; call inside fz_try. sourcePages holds every page of the source (its trusted
+// page count, see OpenedPdf), destinationPages every page of the destination after the grafting.
+void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages);
+void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, const PageObjects& sourcePages,
+                       pdf_document* destination, const PageObjects& destinationPages,
                        const GraftedPages& pages);
 
 } // namespace kpdfr

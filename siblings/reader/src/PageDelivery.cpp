@@ -24,8 +24,8 @@ int DeliverPages(const void* data, long long size, const PageRequest& request, P
     sink.Begin(pdf.pageCount());
     int first = all ? 0 : request.pageIndex;
     int last = all ? pdf.pageCount() - 1 : request.pageIndex;
+    RenderedPage page;
     for (int index = first; index <= last; ++index) {
-        RenderedPage page;
         code =
             RenderPageToDib(session.context(), pdf.document(), index, request.pixelFormat, request.dpi, page);
         if (code != kOk) {

@@ -23,6 +23,86 @@ bool FitsHandOver(fz_irect box) {
            width * height <= kMaxPagePixels;
 }
 
+fz_colorspace* PageColourSpace(fz_context* ctx, bool grey) {
+    return grey ? fz_device_gray(ctx) : fz_device_rgb(ctx);
+}
+
+using PageHandle = MupdfHandle<fz_page, fz_drop_page>;
+
+// One page loaded for drawing at a resolution, and the pixel box it covers there.
+class PageDrawing {
+public:
+    explicit PageDrawing(fz_context* ctx) : ctx_(ctx), page_(ctx) {}
+
+    // 804 when the page cannot be loaded, 806 when its image would be too large to hand over.
+    int Load(fz_document* doc, int pageIndex, double dpi) {
+        int code = kOk;
+        fz_var(code);
+        fz_try(ctx_) {
+            *page_.receive() = fz_load_page(ctx_, doc, pageIndex);
+            auto zoom = static_cast<float>(dpi / kPointsPerInch);
+            ctm_ = fz_scale(zoom, zoom);
+            box_ = fz_round_rect(fz_transform_rect(fz_bound_page(ctx_, page_.get()), ctm_));
+            if (!FitsHandOver(box_)) {
+                code = kUnsupported;
+            }
+        }
+        fz_catch(ctx_) {
+            code = CodeForCaughtError(ctx_, kRenderFailed);
+        }
+        return code;
+    }
+
+    int width() const { return box_.x1 - box_.x0; }
+    int height() const { return box_.y1 - box_.y0; }
+    fz_irect box() const { return box_; }
+
+    // Draws the page (contents and annotations) on white into a pixmap covering box(), as the
+    // command-line renderer of MuPDF does. 804 when it fails.
+    int Draw(fz_pixmap* pixmap) {
+        fz_device* device = nullptr;
+        int code = kOk;
+        fz_var(device);
+        fz_var(code);
+        fz_try(ctx_) {
+            fz_clear_pixmap_with_value(ctx_, pixmap, 0xFF);
+            device = fz_new_draw_device(ctx_, ctm_, pixmap);
+            fz_run_page(ctx_, page_.get(), device, fz_identity, nullptr);
+            fz_close_device(ctx_, device);
+        }
+        fz_always(ctx_) {
+            fz_drop_device(ctx_, device);
+        }
+        fz_catch(ctx_) {
+            code = CodeForCaughtError(ctx_, kRenderFailed);
+        }
+        return code;
+    }
+
+private:
+    fz_context* ctx_;
+    PageHandle page_;
+    fz_matrix ctm_{};
+    fz_irect box_{};
+};
+
+// A pixmap over memory the caller owns: MuPDF draws straight into the DIB's rows.
+int WrapRows(fz_context* ctx, fz_irect box, bool grey, unsigned char* rows, size_t rowBytes,
+             fz_pixmap** out) {
+    int code = kOk;
+    fz_var(code);
+    fz_try(ctx) {
+        *out = fz_new_pixmap_with_data(ctx, PageColourSpace(ctx, grey), box.x1 - box.x0, box.y1 - box.y0,
+                                       nullptr, 0, static_cast<int>(rowBytes), rows);
+        (*out)->x = box.x0;
+        (*out)->y = box.y0;
+    }
+    fz_catch(ctx) {
+        code = CodeForCaughtError(ctx, kRenderFailed);
+    }
+    return code;
+}
+
 } // namespace
 
 int CheckRenderRequest(int pixelFormat, double dpi) {
@@ -32,45 +112,51 @@ int CheckRenderRequest(int pixelFormat, double dpi) {
     return kOk;
 }
 
-int RenderPagePixmap(fz_context* ctx, fz_document* doc, int pageIndex, double dpi, bool grey, fz_pixmap** out,
-                     bool bgr) {
-    fz_page* page = nullptr;
-    int code = kOk;
-    fz_var(page);
-    fz_var(code);
-    fz_try(ctx) {
-        page = fz_load_page(ctx, doc, pageIndex);
-        auto zoom = static_cast<float>(dpi / kPointsPerInch);
-        fz_matrix ctm = fz_scale(zoom, zoom);
-        if (!FitsHandOver(fz_round_rect(fz_transform_rect(fz_bound_page(ctx, page), ctm)))) {
-            code = kUnsupported;
-        } else {
-            *out = fz_new_pixmap_from_page(ctx, page, ctm,
-                                           grey  ? fz_device_gray(ctx)
-                                           : bgr ? fz_device_bgr(ctx)
-                                                 : fz_device_rgb(ctx),
-                                           0);
-        }
+int RenderPagePixmap(fz_context* ctx, fz_document* doc, int pageIndex, double dpi, bool grey,
+                     fz_pixmap** out) {
+    PageDrawing drawing(ctx);
+    int code = drawing.Load(doc, pageIndex, dpi);
+    if (code != kOk) {
+        return code;
     }
-    fz_always(ctx) {
-        fz_drop_page(ctx, page);
+    fz_try(ctx) {
+        *out = fz_new_pixmap_with_bbox(ctx, PageColourSpace(ctx, grey), drawing.box(), nullptr, 0);
     }
     fz_catch(ctx) {
-        code = CodeForCaughtError(ctx, kRenderFailed);
+        return CodeForCaughtError(ctx, kRenderFailed);
     }
-    return code;
+    return drawing.Draw(*out);
 }
 
 int RenderPageToDib(fz_context* ctx, fz_document* doc, int pageIndex, int pixelFormat, double dpi,
                     RenderedPage& page) {
-    PixmapHandle pixmap(ctx);
     bool grey = pixelFormat == 1 || pixelFormat == 8;
-    // DIB rows are blue, green, red: rendering in that order leaves one row copy.
-    int code = RenderPagePixmap(ctx, doc, pageIndex, dpi, grey, pixmap.receive(), true);
-    if (code != kOk) {
-        return code;
+    PixmapHandle pixmap(ctx);
+    if (IsDrawnInPlace(pixelFormat)) {
+        // Drawn in RGB, not in the DIB's blue-green-red: MuPDF's images are RGB, and a BGR page would
+        // convert every image drawn on it. Turning the rows bottom-up swaps the channels as well.
+        PageDrawing drawing(ctx);
+        int code = drawing.Load(doc, pageIndex, dpi);
+        if (code != kOk) {
+            return code;
+        }
+        unsigned char* rows = LayOutPackedDib(page.dib, drawing.width(), drawing.height(), pixelFormat, dpi);
+        code = WrapRows(ctx, drawing.box(), grey, rows, DibRowBytes(drawing.width(), pixelFormat),
+                        pixmap.receive());
+        if (code == kOk) {
+            code = drawing.Draw(pixmap.get());
+        }
+        if (code != kOk) {
+            return code;
+        }
+        FinishDrawnRows(rows, drawing.width(), drawing.height(), pixelFormat);
+    } else {
+        int code = RenderPagePixmap(ctx, doc, pageIndex, dpi, grey, pixmap.receive());
+        if (code != kOk) {
+            return code;
+        }
+        BuildPackedDib(pixmap.get(), pixelFormat, dpi, page.dib);
     }
-    page.dib = BuildPackedDib(pixmap.get(), pixelFormat, dpi);
     page.width = pixmap.get()->w;
     page.height = pixmap.get()->h;
     page.bitsPerPixel = pixelFormat;

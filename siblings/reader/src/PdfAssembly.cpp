@@ -75,10 +75,15 @@ int CreateEmptyPdf(fz_context* ctx, pdf_document** out) {
 
 int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& source, int first, int last) {
     pdf_graft_map* map = nullptr;
+    PageObjects sourcePages;
+    PageObjects destinationPages;
     int code = kOk;
     fz_var(map);
+    fz_var(sourcePages);
+    fz_var(destinationPages);
     fz_var(code);
     fz_try(ctx) {
+        FindPageObjects(ctx, source.pdf(), source.pageCount(), sourcePages);
         bool firstPages = pdf_count_pages(ctx, destination) == 0;
         map = pdf_new_graft_map(ctx, destination);
         if (firstPages) {
@@ -87,17 +92,20 @@ int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& sou
             destination->version = std::max(destination->version, source.pdf()->version);
         }
         GraftedPages pages{first, last, pdf_count_pages(ctx, destination)};
-        DetachAnnotationsFromPages(ctx, source.pdf(), source.pageCount());
+        DetachAnnotationsFromPages(ctx, sourcePages);
         for (int page = first; page <= last; ++page) {
             pdf_graft_mapped_page(ctx, map, -1, source.pdf(), page);
         }
-        AttachAnnotations(ctx, map, source.pdf(), destination, pages);
+        FindPageObjects(ctx, destination, pdf_count_pages(ctx, destination), destinationPages);
+        AttachAnnotations(ctx, map, sourcePages, destination, destinationPages, pages);
         if (first == 0 && last == source.pageCount() - 1) {
             AdoptFormFields(ctx, destination, map, source.pdf());
         }
     }
     fz_always(ctx) {
         pdf_drop_graft_map(ctx, map);
+        fz_free(ctx, sourcePages.pages);
+        fz_free(ctx, destinationPages.pages);
     }
     fz_catch(ctx) {
         code = CodeForCaughtError(ctx, kNotPdf);

@@ -1,0 +1,23 @@
+// The page objects of a document by page index.
+//
+// MuPDF finds a page by index by walking down from the root of the page tree, so looking up every
+// page of a long document in turn is quadratic; one walk of the tree finds them all.
+#pragma once
+
+#include <mupdf/pdf.h>
+
+namespace kpdfr {
+
+// Plain data so that it can live across MuPDF calls that may jump: the owner frees pages with
+// fz_free in its fz_always block. The objects are borrowed from the document.
+struct PageObjects {
+    pdf_obj** pages = nullptr;
+    int count = 0;
+};
+
+// The objects pdf_lookup_page_obj gives for pages 0 to count - 1. Where the tree's /Count values
+// disagree with the pages under them (or it has cycles), they are looked up one by one, which
+// follows the counts as MuPDF does. Raises MuPDF errors; call inside fz_try.
+void FindPageObjects(fz_context* ctx, pdf_document* doc, int count, PageObjects& out);
+
+} // namespace kpdfr
