@@ -4,6 +4,7 @@
 #include "core/Delivery.h"
 #include "core/Error.h"
 #include "core/ExportGuard.h"
+#include "core/MappedBuffer.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
 #include "exports/BufferHandOff.h"
@@ -63,7 +64,7 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::vector<uint8_t> readWholeFile(const char* path) {
+std::unique_ptr<MappedBuffer> readWholeFile(const char* path) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
     require(file != nullptr, Status::io);
     require(std::fseek(file.get(), 0, SEEK_END) == 0, Status::io);
@@ -71,8 +72,8 @@ std::vector<uint8_t> readWholeFile(const char* path) {
     require(size >= 0, Status::io);
     require(size <= kMaxFileSize, Status::tooLarge);
     require(std::fseek(file.get(), 0, SEEK_SET) == 0, Status::io);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    require(std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size(), Status::io);
+    auto bytes = std::make_unique<MappedBuffer>(static_cast<size_t>(size));
+    require(std::fread(bytes->data(), 1, bytes->size(), file.get()) == bytes->size(), Status::io);
     return bytes;
 }
 
@@ -85,9 +86,9 @@ KIMG_API int loadMultiImage(const char* utf8Path, void* userData, KimgImageCount
                             int* /*reserved*/) {
     return guardExport([&] {
         require(utf8Path != nullptr && receiver != nullptr, Status::argument);
-        const std::vector<uint8_t> bytes = readWholeFile(utf8Path);
+        const std::unique_ptr<MappedBuffer> bytes = readWholeFile(utf8Path);
         CallbackSink sink(userData, onImageCount, receiver, onImageDone);
-        decodeImage(ByteSpan{bytes.data(), bytes.size()}, sink);
+        decodeImage(ByteSpan{bytes->data(), bytes->size()}, sink);
     });
 }
 
