@@ -90,10 +90,11 @@ int Discard(void*, const unsigned char*, size_t) {
 
 volatile unsigned sink_ = 0; // keeps the copies of the hand-over from being optimised away
 
-// The fastest of a few runs: the first run of each also pays for page faults and cold caches.
+// The fastest of five runs: the first run of each also pays for page faults and cold caches, and the
+// machine may be shared.
 template <typename Run> double Fastest(Run run) {
     double best = 1e30;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         best = std::min(best, run());
     return best;
 }
