@@ -10,6 +10,8 @@
 # The default pages: drawings and glyph tables (TeX Gyre Termes), prose (nettle), blue headings,
 # tinted code boxes and a cover (LittleCMS tutorial), and two of them as grey scans.
 # Needs poppler-utils, tesseract-ocr, djvulibre-bin (scripts/packages/mrcpages.txt, clustering.txt).
+# VARIANTS="mrc jpeg-q80" runs only the named variants (djvu-2layer names the DjVu page); the
+# "masks" and "backgr" columns split a page's image bytes into its stencil masks and its background.
 set -euo pipefail
 build="$(cd "${1:?usage: $0 BUILD_DIR [PDF PAGE...]}" && pwd)"
 shift
@@ -31,8 +33,18 @@ variants=(
     "jpeg-q80" '{"compression": 5, "quality": 80}'
 )
 declare -A sizes=()
-format="%-18s %-15s %8s %7s %6s %7s\n"
-printf "$format" page variant bytes seconds ocr% ssim
+format="%-18s %-15s %8s %8s %8s %7s %6s %7s\n"
+printf "$format" page variant bytes masks backgr seconds ocr% ssim
+wanted() { [ -z "${VARIANTS:-}" ] || [[ " $VARIANTS " == *" $1 "* ]]; }
+
+# page.pdf -> "mask-bytes background-bytes" (stencil masks against all other images)
+image_bytes() {
+    pdfimages -list "$1" | awk 'NR > 2 {
+            size = $15; unit = substr(size, length(size)); value = substr(size, 1, length(size) - 1)
+            if (unit == "K") value *= 1024; else if (unit == "M") value *= 1048576; else if (unit == "B") value += 0
+            if ($3 == "stencil") masks += value; else background += value
+        } END { printf "%d %d", masks, background }'
+}
 
 # rendering reference scan -> "ocr ssim"
 quality() {
@@ -41,10 +53,11 @@ quality() {
     echo "$("$measure" accuracy "$reference" "${rendered%.*}.txt") $("$measure" ssim "$rendered" "$scan")"
 }
 
-row() { # label variant bytes seconds rendered reference scan
-    local measures
+row() { # label variant bytes seconds rendered reference scan [pdf]
+    local measures split="- -"
     measures="$(quality "$5" "$6" "$7")"
-    printf "$format" "$1" "$2" "$3" "$4" ${measures}
+    [ -n "${8:-}" ] && split="$(image_bytes "$8")"
+    printf "$format" "$1" "$2" "$3" ${split} "$4" ${measures}
     sizes[$2]="${sizes[$2]:-} $3"
 }
 
@@ -76,11 +89,14 @@ run_page() { # pdf label page colour|grey
     local i name bytes seconds
     for ((i = 0; i < ${#variants[@]}; i += 2)); do
         name="${variants[i]}"
+        wanted "$name" || continue
         read -r bytes seconds < <(nice "$bench" "$scan" "$out/$name.pdf" "${variants[i + 1]}" 3)
         pdftoppm -r 300 "${gray[@]}" -singlefile "$out/$name.pdf" "$out/$name"
-        row "$label" "$name" "$bytes" "$seconds" "$out/$name.$extension" "$out/reference.txt" "$scan"
+        row "$label" "$name" "$bytes" "$seconds" "$out/$name.$extension" "$out/reference.txt" "$scan" \
+            "$out/$name.pdf"
         [ -n "${KEEP:-}" ] && pdftoppm -r 75 -png -singlefile "$out/$name.pdf" "$KEEP/$2-$3-$4-$name"
     done
+    wanted djvu-2layer || return 0
     local start=$EPOCHREALTIME
     djvu_page "$scan" "$out/djvu.djvu"
     seconds="$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')"

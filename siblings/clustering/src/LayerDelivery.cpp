@@ -1,5 +1,7 @@
 #include "LayerDelivery.h"
 
+#include "GlyphUnifier.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -27,10 +29,12 @@ MaskBox BoxOf(const StrokeRuns& runs) {
     return box;
 }
 
-void PaintMask(const MaskBox& box, const StrokeRuns& runs, std::vector<uint8_t>& mask) {
-    mask.assign(static_cast<size_t>(box.Width()) * box.Height(), 0);
+void PaintMask(const MaskBox& box, const StrokeRuns& runs, MaskBitmap& mask) {
+    mask.width = box.Width();
+    mask.height = box.Height();
+    mask.pixels.assign(static_cast<size_t>(box.Width()) * box.Height(), 0);
     for (const StrokeRun& run : runs) {
-        std::memset(&mask[static_cast<size_t>(run.y - box.top) * box.Width() + (run.x0 - box.left)], 1,
+        std::memset(&mask.pixels[static_cast<size_t>(run.y - box.top) * box.Width() + (run.x0 - box.left)], 1,
                     static_cast<size_t>(run.x1 - run.x0));
     }
 }
@@ -50,7 +54,7 @@ void DeliverLayers(const LayerSink& sink, const BackgroundPicture& background, c
     image.format = COLORCLUSTERING_FORMAT_BGR24;
     sink.callback(sink.userData, 0, 0, paperBgr[2], paperBgr[1], paperBgr[0], &image, 1, layerCount, 0);
 
-    std::vector<uint8_t> mask;
+    MaskBitmap mask;
     int32_t index = 0;
     for (size_t i = 0; i < coresOfLayer.size(); ++i) {
         if (coresOfLayer[i].empty()) {
@@ -59,8 +63,9 @@ void DeliverLayers(const LayerSink& sink, const BackgroundPicture& background, c
         const InkLayer& layer = clusters.layers[i];
         const MaskBox box = BoxOf(coresOfLayer[i]);
         PaintMask(box, coresOfLayer[i], mask);
-        image.length = static_cast<int64_t>(mask.size());
-        image.data = mask.data();
+        UnifyGlyphs(mask);
+        image.length = static_cast<int64_t>(mask.pixels.size());
+        image.data = mask.pixels.data();
         image.width = box.Width();
         image.height = box.Height();
         image.stride = box.Width();
