@@ -13,6 +13,9 @@ namespace {
 struct PaperCase {
     double noise;
     int compressLevel;
+    // Share of the background in the paper colour. Strong reduction averages few pixels in the
+    // blocks beside ink, which must still come back flat.
+    double flatShare;
 };
 
 class FlatPaperTest : public ::testing::TestWithParam<PaperCase> {};
@@ -44,12 +47,13 @@ TEST_P(FlatPaperTest, PaperIsOneColour) {
     EXPECT_LE(MaxChannelDifference(r, g, b, paper), 3);
     const double share =
         static_cast<double>(most->second) / (static_cast<double>(background.width) * background.height);
-    EXPECT_GE(share, 0.995) << colours.size() << " colours";
+    EXPECT_GE(share, GetParam().flatShare) << colours.size() << " colours";
 }
 
 INSTANTIATE_TEST_SUITE_P(Grain, FlatPaperTest,
-                         ::testing::Values(PaperCase{2.0, 50}, PaperCase{4.0, 50}, PaperCase{4.0, 0},
-                                           PaperCase{4.0, 100}));
+                         ::testing::Values(PaperCase{2.0, 50, 0.995}, PaperCase{4.0, 50, 0.995},
+                                           PaperCase{4.0, 0, 0.995}, PaperCase{4.0, 100, 0.9995},
+                                           PaperCase{6.0, 100, 0.997}));
 
 } // namespace
 } // namespace clusteringtest

@@ -28,14 +28,17 @@ std::vector<uint8_t> CoverInk(const ScanImage& scan, const StrokeRuns& runs, con
     return covered;
 }
 
-// Block means of the uncovered pixels; a block with no uncovered pixel is a hole.
-MaskedRaster Downsample(const ScanImage& scan, const std::vector<uint8_t>& covered, int factor) {
+// Block means of the uncovered pixels; a block with no uncovered pixel is a hole. `samples` receives
+// the number of uncovered pixels of each block.
+MaskedRaster Downsample(const ScanImage& scan, const std::vector<uint8_t>& covered, int factor,
+                        std::vector<uint8_t>& samples) {
     MaskedRaster raster;
     raster.width = (scan.width + factor - 1) / factor;
     raster.height = (scan.height + factor - 1) / factor;
     raster.stride = (raster.width * 3 + 3) / 4 * 4;
     raster.bgr.assign(static_cast<size_t>(raster.stride) * raster.height, 0);
     raster.valid.assign(static_cast<size_t>(raster.width) * raster.height, 0);
+    samples.assign(raster.valid.size(), 0);
     std::vector<uint32_t> sums(static_cast<size_t>(raster.width) * 4);
     for (int by = 0; by < raster.height; ++by) {
         std::fill(sums.begin(), sums.end(), 0);
@@ -64,6 +67,8 @@ MaskedRaster Downsample(const ScanImage& scan, const std::vector<uint8_t>& cover
                 out[k] = static_cast<uint8_t>((s[k] + s[3] / 2) / s[3]);
             }
             raster.valid[static_cast<size_t>(by) * raster.width + bx] = 1;
+            samples[static_cast<size_t>(by) * raster.width + bx] =
+                static_cast<uint8_t>(std::min<uint32_t>(s[3], 255));
         }
     }
     return raster;
@@ -75,9 +80,10 @@ BackgroundPicture BuildBackground(const ScanImage& scan, const BackgroundGrid& g
                                   const RunLabels& labels, const InkClusters& clusters,
                                   const CompressorSettings& settings) {
     MaskedRaster raster;
+    std::vector<uint8_t> samples;
     {
         const std::vector<uint8_t> covered = CoverInk(scan, runs, labels, clusters, settings.coverRadius);
-        raster = Downsample(scan, covered, settings.backgroundFactor);
+        raster = Downsample(scan, covered, settings.backgroundFactor, samples);
     }
     FillHoles(raster, grid.DominantPaper());
     BackgroundPicture picture;
@@ -85,7 +91,7 @@ BackgroundPicture BuildBackground(const ScanImage& scan, const BackgroundGrid& g
     picture.height = raster.height;
     picture.stride = raster.stride;
     picture.bgr = std::move(raster.bgr);
-    FlattenPaper(grid, settings.backgroundFactor, picture);
+    FlattenPaper(grid, settings.backgroundFactor, samples, picture);
     return picture;
 }
 

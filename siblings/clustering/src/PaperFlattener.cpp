@@ -120,7 +120,8 @@ void DropIsolatedGrain(const std::vector<uint8_t>& flat, BackgroundPicture& pict
 
 } // namespace
 
-void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& picture) {
+void FlattenPaper(const BackgroundGrid& grid, int factor, const std::vector<uint8_t>& samples,
+                  BackgroundPicture& picture) {
     const std::vector<CellBlend> across = BlendsAlong(picture.width, factor, grid.CellSize(), grid.Columns());
     const std::vector<CellBlend> down = BlendsAlong(picture.height, factor, grid.CellSize(), grid.Rows());
     const std::vector<std::array<float, 3>> cellPaper = JoinPaperRegions(grid);
@@ -144,9 +145,14 @@ void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& pic
             if (cell.picture) {
                 continue;
             }
-            // A background pixel averages factor x factor scan pixels, so its grain is that much finer;
-            // the noise is measured on luma, which is quieter than a single channel.
-            const float tolerance = 3.5f * std::max(cell.noise, 1.0f) / static_cast<float>(factor) + 2.0f;
+            // A background pixel averages up to factor x factor scan pixels, so its grain is finer by
+            // the square root of their number; beside ink, where most of a block is covered, it
+            // averages only a few and keeps nearly the full grain. Filled-in pixels are as smooth as a
+            // full block. The noise is measured on luma, which is quieter than a single channel.
+            const int averaged = samples[static_cast<size_t>(by) * picture.width + bx];
+            const float spread =
+                averaged > 0 ? std::sqrt(static_cast<float>(averaged)) : static_cast<float>(factor);
+            const float tolerance = 3.5f * std::max(cell.noise, 1.0f) / spread + 2.0f;
             float paper[3];
             for (int k = 0; k < 3; ++k) {
                 paper[k] = rowPaper[static_cast<size_t>(u.near) * 3 + k] * (1 - u.weight) +

@@ -7,8 +7,14 @@
 #include "BackgroundGrid.h"
 #include "BackgroundLayer.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace colourclustering {
 
-void FlattenPaper(const BackgroundGrid& grid, int factor, BackgroundPicture& picture);
+// `samples` holds, per background pixel, how many scan pixels its value averages (0 where it was
+// filled in from its surroundings).
+void FlattenPaper(const BackgroundGrid& grid, int factor, const std::vector<uint8_t>& samples,
+                  BackgroundPicture& picture);
 
 } // namespace colourclustering
