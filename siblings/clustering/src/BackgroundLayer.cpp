@@ -1,5 +1,6 @@
 #include "BackgroundLayer.h"
 
+#include "GrainSmoother.h"
 #include "HoleFiller.h"
 #include "PaperFlattener.h"
 
@@ -92,6 +93,7 @@ BackgroundPicture BuildBackground(const ScanImage& scan, const BackgroundGrid& g
     picture.stride = raster.stride;
     picture.bgr = std::move(raster.bgr);
     FlattenPaper(grid, settings.backgroundFactor, samples, picture);
+    SmoothGrain(grid, settings.backgroundFactor, picture);
     return picture;
 }
 
