@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -14,6 +15,8 @@ namespace {
 // The repeat coder leaves large shapes and boxes under this area to the generic coder.
 constexpr int32_t kMaxGlyphSide = 256;
 constexpr int32_t kMinGlyphBox = 48;
+// Grain moves a few edge pixels of a glyph; a fifth of its pixels is far more than that and far less
+// than what tells two letters of one box apart.
 constexpr int64_t kDifferenceNumerator = 1;
 constexpr int64_t kDifferenceDenominator = 5;
 
