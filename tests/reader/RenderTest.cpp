@@ -137,8 +137,9 @@ TEST(RenderLayoutTest, ExCallbackStopsTheRendering) {
     EXPECT_EQ(single.pages[0].image.bitsPerPixel, 1);
 }
 
-// Pages of odd sizes in one document, larger and smaller by turns: each DIB is upright, blue-green-red,
-// its row padding zero, and the same picture in every pixel format.
+// Pages of odd sizes and media boxes away from the origin in one document, larger and smaller by
+// turns: each DIB is upright, blue-green-red, its row padding zero, and the same picture in every
+// pixel format.
 TEST(RenderLayoutTest, PagesOfOddSizesArriveUprightAndPadded) {
     const std::vector<std::pair<int, int>> sizes{{101, 77}, {13, 5}, {250, 3}, {7, 1}};
     MiniPdf pdf;
@@ -150,11 +151,15 @@ TEST(RenderLayoutTest, PagesOfOddSizesArriveUprightAndPadded) {
     pdf.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>");
     for (size_t i = 0; i < sizes.size(); ++i) {
         auto [width, height] = sizes[i];
-        pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-                std::to_string(height) + "] /Contents " + std::to_string(4 + 2 * i) + " 0 R >>");
+        const int left = 37 * static_cast<int>(i) - 40;
+        const int bottom = 25 - 11 * static_cast<int>(i);
+        auto number = [](int value) { return std::to_string(value) + " "; };
+        pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [" + number(left) + number(bottom) +
+                number(left + width) + number(bottom + height) + "] /Contents " + number(4 + 2 * i) +
+                "0 R >>");
         // Red on the top row's left pixel, blue on the bottom row's right pixel.
-        pdf.AddStream("", "1 0 0 rg 0 " + std::to_string(height - 1) + " 1 1 re f 0 0 1 rg " +
-                              std::to_string(width - 1) + " 0 1 1 re f");
+        pdf.AddStream("", "1 0 0 rg " + number(left) + number(bottom + height - 1) + "1 1 re f 0 0 1 rg " +
+                              number(left + width - 1) + number(bottom) + "1 1 re f");
     }
     std::vector<unsigned char> bytes = pdf.Bytes();
     std::vector<PageCollector> formats;
