@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -50,9 +52,19 @@ void CountBytes(void* userData, const unsigned char*, size_t length) {
     *static_cast<size_t*>(userData) = length;
 }
 
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double cpuOfLastPages_ = 0; // CPU seconds (all threads) of the last MakePages
+
 // Seconds and output bytes of one memory writer making a page per DIB.
 std::pair<double, size_t> MakePages(const std::vector<std::string>& dibs, const char* config) {
     int code = 0;
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     PdfWriter* writer = PDFInitFromJsonString(config, nullptr, &code);
     CreatePageFromImageDIB(writer, const_cast<std::vector<std::string>*>(&dibs), unsigned(dibs.size()),
@@ -60,6 +72,7 @@ std::pair<double, size_t> MakePages(const std::vector<std::string>& dibs, const 
     size_t bytes = 0;
     GetPdfStream(writer, CountBytes, &bytes);
     ReleasePdf(writer);
+    cpuOfLastPages_ = CpuSeconds() - cpuStart;
     return {std::chrono::duration<double>(Clock::now() - start).count(), bytes};
 }
 
@@ -136,17 +149,24 @@ int main(int argc, char** argv) {
         const double encoder = Fastest([&] { return ImageLibraryAlone(colour); });
         const double handOver = Fastest([&] { return HandOverAlone(colour); });
         size_t bytes = 0;
+        double pagesCpu = 0, pagesBest = 1e30;
         const double pages = Fastest([&] {
             const auto [seconds, written] = MakePages(colour, "{\"compression\": 5, \"quality\": 80}");
             bytes = written;
+            if (seconds < pagesBest) {
+                pagesBest = seconds;
+                pagesCpu = cpuOfLastPages_;
+            }
             return seconds;
         });
         std::printf(
             "24-bit to JPEG, %zu pages: pages %.3f s, SaveDIBtoJPEG alone %.3f s, TurboJPEG alone %.3f s; "
             "pages over TurboJPEG %+.1f %%, over the image library %+.1f %%; without the host's hand-over "
-            "(%.3f s) %+.1f %% over TurboJPEG; %zu bytes\n",
+            "(%.3f s) %+.1f %% over TurboJPEG; %zu bytes\n"
+            "   CPU time of the pages (the encoder codes stripes of a page on up to 4 threads): %.3f s, "
+            "%+.1f %% over TurboJPEG alone (one thread)\n",
             colour.size(), pages, encoder, alone, (pages / alone - 1) * 100, (pages / encoder - 1) * 100,
-            handOver, ((pages - handOver) / alone - 1) * 100, bytes);
+            handOver, ((pages - handOver) / alone - 1) * 100, bytes, pagesCpu, (pagesCpu / alone - 1) * 100);
     }
     if (!bilevel.empty()) {
         const auto [jbig2, jbig2Bytes] = MakePages(bilevel, "{\"compression\": 7}");

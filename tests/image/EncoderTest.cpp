@@ -5,8 +5,10 @@
 #include <tiffio.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace kimgtest {
 namespace {
@@ -192,6 +194,58 @@ TEST(JpegEncoder, GreyPaletteDibsGiveOneComponent) {
     const Bytes decoded = decodeJpegBgr(jpeg, width, height, subsampling);
     EXPECT_EQ(subsampling, TJSAMP_GRAY);
     EXPECT_GE(decoded[0], 250) << "index 0 of an inverted grey table is white";
+}
+
+// Tall pictures are coded in stripes joined by restart markers; the coefficients are those of coding the
+// picture in one piece, so both decode to the same pixels. Cases: stripe boundaries with and without a
+// short last stripe, one-pixel columns, 32-bit and top-down rows, and a grey picture so wide that the
+// restart interval (in MCUs, 16 bits) shortens the stripes.
+TEST(JpegEncoder, StripedCodingDecodesLikeOnePieceCoding) {
+    struct Case {
+        int width, height, bitCount;
+        bool topDown;
+    };
+    const Case cases[] = {{67, 600, 24, false}, {67, 512, 24, true},    {1, 300, 24, false},
+                          {33, 257, 32, false}, {65500, 130, 8, false}, {40, 255, 24, false}};
+    std::vector<Colour> greys;
+    for (int i = 0; i < 256; ++i)
+        greys.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});
+    tjhandle compressor = tjInitCompress();
+    for (const Case& c : cases) {
+        const int channels = c.bitCount / 8;
+        std::vector<Bytes> rows(size_t(c.height), Bytes(size_t(c.width) * size_t(channels)));
+        for (int y = 0; y < c.height; ++y)
+            for (size_t i = 0; i < rows[size_t(y)].size(); ++i)
+                rows[size_t(y)][i] = uint8_t((i * 7 + size_t(y) * 3 + (i * size_t(y)) % 13) & 0xFF);
+        const Bytes dib = makeDib(
+            {c.width, c.height, c.bitCount, c.bitCount == 8 ? greys : std::vector<Colour>{}, 0, 0, c.topDown},
+            rows);
+        const Bytes striped = encodeWith(SaveDIBtoJPEG, dib, 80);
+        Bytes plain(size_t(c.width) * size_t(channels) * size_t(c.height));
+        for (int y = 0; y < c.height; ++y)
+            std::memcpy(&plain[size_t(y) * rows[0].size()], rows[size_t(y)].data(), rows[0].size());
+        unsigned char* whole = nullptr;
+        unsigned long wholeSize = 0;
+        const int format = c.bitCount == 8 ? TJPF_GRAY : c.bitCount == 24 ? TJPF_BGR : TJPF_BGRX;
+        ASSERT_EQ(tjCompress2(compressor, plain.data(), c.width, 0, c.height, format, &whole, &wholeSize,
+                              c.bitCount == 8 ? TJSAMP_GRAY : TJSAMP_420, 80, 0),
+                  0);
+        const Bytes onePiece(whole, whole + wholeSize);
+        tjFree(whole);
+        const std::string label = std::to_string(c.width) + " x " + std::to_string(c.height);
+        int width = 0, height = 0, stripedSampling = -1, onePieceSampling = -1;
+        const Bytes stripedPixels = decodeJpegBgr(striped, width, height, stripedSampling);
+        EXPECT_EQ(width, c.width) << label;
+        EXPECT_EQ(height, c.height) << label;
+        EXPECT_TRUE(stripedPixels == decodeJpegBgr(onePiece, width, height, onePieceSampling)) << label;
+        EXPECT_EQ(stripedSampling, onePieceSampling) << label;
+        const uint8_t restartInterval[] = {0xFF, 0xDD, 0, 4};
+        const bool restarts = std::search(striped.begin(), striped.end(), std::begin(restartInterval),
+                                          std::end(restartInterval)) != striped.end();
+        EXPECT_EQ(restarts, c.height > 256 || c.width > 4096) << label;
+        EXPECT_LT(double(striped.size()), double(onePiece.size()) * 1.001 + 64) << label;
+    }
+    tjDestroy(compressor);
 }
 
 TEST(JpegEncoder, RefusesQualityOutOfRange) {

@@ -160,16 +160,22 @@ TEST(ImagePages, LosslessEncodingsGiveBackTheExactPixels) {
     }
 }
 
+// 250 x 700 pixels at 300 dpi are 60 x 168 points; 700 rows are coded as JPEG stripes joined by restart
+// markers: poppler and MuPDF both read them.
 TEST(ImagePages, LossyEncodingsStayCloseToThePicture) {
     kpdftest::TempFolder folder;
-    const DibSpec photo = ColourPhoto(240, 160);
+    const DibSpec photo = ColourPhoto(250, 700);
     for (int code : {5, 6}) {
         const std::string config = "{\"compression\": " + std::to_string(code) + ", \"quality\": 90}";
         const Written written = MakePages(folder.Root(), config.c_str(), {Dib(photo)});
         ASSERT_EQ(written.result, PDF_OK);
         const auto images = ExtractImages(written.path);
         ASSERT_EQ(images.size(), 1u);
-        EXPECT_GT(Psnr(images[0], PicturedBy(photo)), 30) << code;
+        EXPECT_GT(Psnr(images[0], PicturedBy(photo)), 30) << code << " (pdfimages)";
+        const Pixels rendered = RenderPage(written.path, 300);
+        ASSERT_EQ(rendered.width, 250) << code;
+        ASSERT_EQ(rendered.height, 700) << code;
+        EXPECT_GT(Psnr(rendered, PicturedBy(photo)), 30) << code << " (mutool draw)";
     }
 }
 

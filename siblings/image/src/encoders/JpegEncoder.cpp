@@ -1,26 +1,17 @@
 #include "core/DibView.h"
 #include "core/Error.h"
 #include "encoders/Encoders.h"
+#include "encoders/JpegStripes.h"
 
 #include <turbojpeg.h>
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace kimg {
 namespace {
 
 constexpr int kDefaultQuality = 75;
-
-struct TurboHandleCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TurboHandle = std::unique_ptr<void, TurboHandleCloser>;
-
-struct TurboBufferFree {
-    void operator()(unsigned char* buffer) const { tjFree(buffer); }
-};
 
 int dpiOf(uint32_t perMetre) {
     return int(std::lround(perMetre * 0.0254));
@@ -42,34 +33,33 @@ void setJfifDensity(std::vector<uint8_t>& jpeg, uint32_t xPerMetre, uint32_t yPe
 
 // Pixels TurboJPEG can take as they are, or a converted top-down copy.
 struct SourcePixels {
-    const uint8_t* first = nullptr;
-    int pitch = 0;
-    int format = TJPF_BGR;
-    int flags = 0;
+    JpegRows rows;
     std::vector<uint8_t> converted;
 };
 
 SourcePixels sourcePixels(const DibView& dib, bool grey) {
     SourcePixels source;
+    source.rows.width = dib.width();
+    source.rows.height = dib.height();
     if (dib.bitCount() >= 24) {
-        source.first = dib.row(dib.bottomUp() ? dib.height() - 1 : 0);
-        source.pitch = int(dib.stride());
-        source.format = dib.bitCount() == 24 ? TJPF_BGR : TJPF_BGRX;
-        source.flags = dib.bottomUp() ? TJFLAG_BOTTOMUP : 0;
+        source.rows.top = dib.row(0);
+        source.rows.rowStep = dib.bottomUp() ? -ptrdiff_t(dib.stride()) : ptrdiff_t(dib.stride());
+        source.rows.pixelFormat = dib.bitCount() == 24 ? TJPF_BGR : TJPF_BGRX;
         return source;
     }
     const int channels = grey ? 1 : 3;
-    source.pitch = dib.width() * channels;
-    source.format = grey ? TJPF_GRAY : TJPF_BGR;
-    source.converted.resize(size_t(source.pitch) * size_t(dib.height()));
+    const size_t pitch = size_t(dib.width()) * size_t(channels);
+    source.rows.pixelFormat = grey ? TJPF_GRAY : TJPF_BGR;
+    source.converted.resize(pitch * size_t(dib.height()));
     for (int y = 0; y < dib.height(); ++y) {
-        uint8_t* out = source.converted.data() + size_t(y) * size_t(source.pitch);
+        uint8_t* out = source.converted.data() + size_t(y) * pitch;
         if (grey)
             dib.rowToGrey(y, out);
         else
             dib.rowToBgr(y, out);
     }
-    source.first = source.converted.data();
+    source.rows.top = source.converted.data();
+    source.rows.rowStep = ptrdiff_t(pitch);
     return source;
 }
 
@@ -83,16 +73,7 @@ std::vector<uint8_t> encodeJpeg(const DibView& dib, int quality) {
     const bool grey = dib.hasGreyPalette();
     const SourcePixels source = sourcePixels(dib, grey);
 
-    TurboHandle handle(tjInitCompress());
-    require(handle != nullptr, Status::noMemory);
-    unsigned char* output = nullptr;
-    unsigned long outputSize = 0;
-    const int result =
-        tjCompress2(handle.get(), source.first, dib.width(), source.pitch, dib.height(), source.format,
-                    &output, &outputSize, grey ? TJSAMP_GRAY : TJSAMP_420, quality, source.flags);
-    std::unique_ptr<unsigned char, TurboBufferFree> owned(output);
-    require(result == 0 && output != nullptr, Status::codec);
-    std::vector<uint8_t> jpeg(output, output + outputSize);
+    std::vector<uint8_t> jpeg = compressInStripes(source.rows, grey ? TJSAMP_GRAY : TJSAMP_420, quality);
     setJfifDensity(jpeg, dib.xPerMetre(), dib.yPerMetre());
     return jpeg;
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kimg {
+
+// Rows in a pixel format TurboJPEG takes; row y of the picture starts at top + y * rowStep (rowStep is
+// negative for bottom-up bitmaps).
+struct JpegRows {
+    const uint8_t* top = nullptr;
+    ptrdiff_t rowStep = 0;
+    int width = 0;
+    int height = 0;
+    int pixelFormat = 0;
+};
+
+// A baseline JPEG of the rows, coded in stripes of whole MCU rows that are joined by restart markers, so
+// that several threads can code the stripes of one picture. The stripes depend only on the picture's
+// size, never on the number of threads: the same pixels always give the same bytes.
+std::vector<uint8_t> compressInStripes(const JpegRows& rows, int subsampling, int quality);
+
+// Rows of picture in one stripe (a whole number of MCU rows, restart interval within 16 bits).
+int stripeRowsFor(int width, int subsampling);
+
+} // namespace kimg
