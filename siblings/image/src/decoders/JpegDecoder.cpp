@@ -2,6 +2,7 @@
 #include "core/ImageLimits.h"
 #include "core/JpegMarkers.h"
 #include "core/JpegResolution.h"
+#include "core/TurboHandle.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
 
@@ -12,10 +13,6 @@
 
 namespace kimg {
 namespace {
-
-struct TurboHandleCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
 
 // TurboJPEG reports a truncated or slightly damaged file as a warning after decoding what it could.
 void requireDecoded(void* handle, int result) {
@@ -63,7 +60,7 @@ void decodeJpeg(ByteSpan bytes, ImageSink& sink) {
     const JpegMarkers markers = readJpegMarkers(bytes);
     require(markers.isDecodable(), Status::unsupported);
     checkImageSize(markers.width, markers.height);
-    std::unique_ptr<void, TurboHandleCloser> handle(tjInitDecompress());
+    TurboHandle handle(tjInitDecompress());
     require(handle != nullptr, Status::noMemory);
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     require(tjDecompressHeader3(handle.get(), bytes.data, bytes.size, &width, &height, &subsampling,

@@ -1,6 +1,7 @@
 #include "encoders/JpegStripes.h"
 
 #include "core/Error.h"
+#include "core/TurboHandle.h"
 
 #include <turbojpeg.h>
 
@@ -26,11 +27,6 @@ constexpr uint8_t kStartOfFrame = 0xC0;
 constexpr uint8_t kStartOfScan = 0xDA;
 constexpr uint8_t kFirstRestart = 0xD0;
 constexpr uint8_t kEndOfImage = 0xD9;
-
-struct TurboHandleCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TurboHandle = std::unique_ptr<void, TurboHandleCloser>;
 
 struct TurboBufferFree {
     void operator()(unsigned char* buffer) const { tjFree(buffer); }
