@@ -1,10 +1,11 @@
-// Glyph unification: noisy copies of one letter end up identical, and letters that differ by a bar,
-// an opening or a serif keep their own bitmaps.
+// Glyph unification: noisy copies of one letter end up identical and cleaner, and letters that differ by a
+// bar, an opening or a serif keep their own bitmaps.
 #include "GlyphUnifier.h"
 #include "MaskArt.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -141,30 +142,66 @@ const Letter& LetterNamed(char name) {
     throw std::invalid_argument("no such letter");
 }
 
+std::vector<uint8_t> CleanBitmap(const Letter& letter) {
+    std::vector<uint8_t> bits;
+    for (int y = 0; y < letter.height; ++y) {
+        for (int x = 0; x < letter.width; ++x) {
+            bits.push_back(letter.inside(x, y) ? 1 : 0);
+        }
+    }
+    return bits;
+}
+
+size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        count += a[i] != b[i];
+    }
+    return count;
+}
+
 class NoisyLetters : public ::testing::TestWithParam<double> {};
 
-// A copy either keeps its own pixels or takes the bitmap of the first copy of its own letter, never
-// that of another letter; most copies are unified.
-TEST_P(NoisyLetters, CopiesShareTheFirstBitmapOfTheirOwnLetterOnly) {
+// A copy either keeps its own pixels or takes the one bitmap that most copies of its own letter now
+// share: the pixels most of them had, which lie closer to the clean letter than the first copy does
+// and closer to it than to any other letter of the same box.
+TEST_P(NoisyLetters, CopiesShareTheMajorityBitmapOfTheirOwnLetterOnly) {
     Page page = NoisyPage(GetParam(), 11);
     const Page before = page;
     UnifyGlyphs(page.mask);
-    std::map<char, std::vector<uint8_t>> first;
-    for (const auto& [name, left] : before.copies) {
-        first.emplace(name, before.BitmapAt(left, LetterNamed(name)));
+    std::map<char, std::map<std::vector<uint8_t>, size_t>> bitmapsOf;
+    std::map<char, std::vector<uint8_t>> firstCopy;
+    for (const auto& [name, left] : page.copies) {
+        ++bitmapsOf[name][page.BitmapAt(left, LetterNamed(name))];
+        firstCopy.emplace(name, before.BitmapAt(left, LetterNamed(name)));
     }
-    ASSERT_EQ(first.size(), Letters().size());
+    ASSERT_EQ(bitmapsOf.size(), Letters().size());
     size_t unified = 0;
+    std::map<char, std::vector<uint8_t>> shared;
+    for (const auto& [name, counts] : bitmapsOf) {
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        shared[name] = most->first;
+        unified += most->second;
+        const Letter& letter = LetterNamed(name);
+        const std::vector<uint8_t> clean = CleanBitmap(letter);
+        const size_t sharedOff = Differing(most->first, clean);
+        EXPECT_LE(sharedOff, Differing(firstCopy[name], clean)) << name;
+        if (GetParam() > 0) {
+            EXPECT_LT(sharedOff, Differing(firstCopy[name], clean)) << name << ": the majority is cleaner";
+        }
+        for (const Letter& other : Letters()) {
+            if (other.name != name && other.width == letter.width && other.height == letter.height) {
+                EXPECT_LT(sharedOff, Differing(most->first, CleanBitmap(other)))
+                    << name << " near " << other.name;
+            }
+        }
+    }
     for (const auto& [name, left] : page.copies) {
         const Letter& letter = LetterNamed(name);
         const std::vector<uint8_t> after = page.BitmapAt(left, letter);
-        if (after == first[name]) {
-            ++unified;
-        } else {
+        if (after != shared[name]) {
             EXPECT_EQ(after, before.BitmapAt(left, letter)) << name << " at " << left << " changed";
-        }
-        for (const auto& [other, bits] : first) {
-            EXPECT_TRUE(other == name || after != bits) << name << " at " << left << " became " << other;
         }
     }
     EXPECT_GE(unified * 10, page.copies.size() * 8);

@@ -24,8 +24,10 @@ struct Glyph {
     int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1; // inclusive
     int64_t area = 0;
     std::vector<size_t> runs;
-    std::vector<uint8_t> bits;  // the glyph's own pixels in its box
-    std::vector<uint8_t> grown; // the same, grown by one pixel in all eight directions
+    std::vector<uint8_t> bits;   // the glyph's own pixels in its box
+    std::vector<uint8_t> grown;  // the same, grown by one pixel in all eight directions
+    std::vector<uint32_t> votes; // of a shape: for each pixel, how many of its glyphs have it
+    uint32_t members = 0;        // of a shape: the glyphs that take its bitmap, itself included
 
     int32_t Width() const { return right - left + 1; }
     int32_t Height() const { return bottom - top + 1; }
@@ -144,15 +146,26 @@ void Redraw(MaskBitmap& mask, const StrokeRuns& runs, const Glyph& glyph, const 
     }
 }
 
+// A shape's bitmap becomes the pixels that most of its glyphs have: grain moves edge pixels of each copy
+// in its own way, and the majority is closer to the printed glyph than any one copy.
+void TakeMajority(Glyph& shape) {
+    for (size_t i = 0; i < shape.bits.size(); ++i) {
+        const uint32_t twice = 2 * shape.votes[i];
+        if (twice != shape.members) {
+            shape.bits[i] = twice > shape.members ? 1 : 0;
+        }
+    }
+}
+
 } // namespace
 
 void UnifyGlyphs(MaskBitmap& mask) {
     const StrokeRuns runs = RunsOf(mask);
     const RunLabels labels = LabelComponents(runs);
     std::vector<Glyph> glyphs = GroupRuns(runs, labels);
-    // Glyphs that start a shape, by box size; every other glyph takes the bitmap of the closest one.
+    // Glyphs that start a shape, by box size; every other glyph joins the closest one.
     std::unordered_map<uint64_t, std::vector<size_t>> shapesOfSize;
-    std::vector<std::pair<size_t, size_t>> redraws; // glyph, shape
+    std::vector<std::pair<size_t, size_t>> members; // glyph, shape
     for (size_t i = 0; i < glyphs.size(); ++i) {
         Glyph& g = glyphs[i];
         if (!IsCandidate(g) || SharesBox(g, mask)) {
@@ -171,16 +184,31 @@ void UnifyGlyphs(MaskBitmap& mask) {
         }
         if (best < 0) {
             shapes.push_back(i);
+            g.votes.assign(g.bits.begin(), g.bits.end());
+            g.members = 1;
+            members.emplace_back(i, i);
             continue;
         }
-        if (best > 0) {
-            redraws.emplace_back(i, bestShape);
+        Glyph& shape = glyphs[bestShape];
+        for (size_t p = 0; p < g.bits.size(); ++p) {
+            shape.votes[p] += g.bits[p];
         }
+        ++shape.members;
+        members.emplace_back(i, bestShape);
         g.bits = {};
         g.grown = {};
     }
-    for (const auto& [glyph, shape] : redraws) {
-        Redraw(mask, runs, glyphs[glyph], glyphs[shape]);
+    for (auto& [size, shapes] : shapesOfSize) {
+        for (const size_t s : shapes) {
+            if (glyphs[s].members > 2) {
+                TakeMajority(glyphs[s]);
+            }
+        }
+    }
+    for (const auto& [glyph, shape] : members) {
+        if (glyphs[shape].members > 1) {
+            Redraw(mask, runs, glyphs[glyph], glyphs[shape]);
+        }
     }
 }
 

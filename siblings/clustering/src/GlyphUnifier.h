@@ -1,6 +1,7 @@
 // Scanned copies of one glyph differ in a few edge pixels, so a lossless coder that codes repeated
 // bitmaps once finds nothing to repeat. Components of a mask with the same box that differ only
-// along their edges are given one shared bitmap: the first of them.
+// along their edges are given one shared bitmap: the pixels that most of them have (with two copies,
+// the first one's).
 #pragma once
 
 #include "MaskBitmap.h"
