@@ -36,6 +36,7 @@ using TurboBuffer = std::unique_ptr<unsigned char, TurboBufferFree>;
 struct CodedStripe {
     TurboBuffer bytes;
     unsigned long size = 0;
+    bool coded = false; // stays false when no thread could get a compressor
     bool failed = false;
 };
 
@@ -49,6 +50,7 @@ void compressStripe(void* handle, const JpegRows& rows, int firstRow, int rowCou
     const int result = tjCompress2(handle, start, rows.width, pitch, rowCount, rows.pixelFormat, &bytes,
                                    &out.size, subsampling, quality, bottomUp ? TJFLAG_BOTTOMUP : 0);
     out.bytes.reset(bytes);
+    out.coded = true;
     out.failed = result != 0 || bytes == nullptr;
 }
 
@@ -120,13 +122,7 @@ std::vector<uint8_t> joinStripes(const std::vector<CodedStripe>& stripes, int he
     return out;
 }
 
-unsigned threadsFor(size_t stripes) {
-    const unsigned available = std::max(1u, std::thread::hardware_concurrency());
-    return unsigned(std::min<size_t>({stripes, available, kMaxThreads}));
-}
-
-} // namespace
-
+// Rows of picture in one stripe: whole MCU rows, with a restart interval (in MCUs) within 16 bits.
 int stripeRowsFor(int width, int subsampling) {
     const int mcuWidth = tjMCUWidth[subsampling], mcuHeight = tjMCUHeight[subsampling];
     const int mcusPerRow = (width + mcuWidth - 1) / mcuWidth;
@@ -134,27 +130,34 @@ int stripeRowsFor(int width, int subsampling) {
     return mcuRows * mcuHeight;
 }
 
+unsigned threadsFor(size_t stripes) {
+    const unsigned available = std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::min<size_t>({stripes, available, kMaxThreads}));
+}
+
+} // namespace
+
 std::vector<uint8_t> compressInStripes(const JpegRows& rows, int subsampling, int quality) {
-    require(subsampling >= 0 && subsampling < TJ_NUMSAMP, Status::argument);
+    require(subsampling >= 0 && subsampling < TJ_NUMSAMP && rows.width > 0 && rows.height > 0,
+            Status::argument);
     const int stripeRows = stripeRowsFor(rows.width, subsampling);
     const size_t stripeCount = size_t((rows.height + stripeRows - 1) / stripeRows);
     std::vector<CodedStripe> stripes(stripeCount);
     std::atomic<size_t> next{0};
-    std::atomic<bool> outOfHandles{false};
     auto codeStripes = [&] {
         TurboHandle handle(tjInitCompress());
-        if (!handle) {
-            outOfHandles = true;
+        if (!handle)
             return;
-        }
         for (size_t i = next++; i < stripeCount; i = next++) {
             const int firstRow = int(i) * stripeRows;
             compressStripe(handle.get(), rows, firstRow, std::min(stripeRows, rows.height - firstRow),
                            subsampling, quality, stripes[i]);
         }
     };
+    const unsigned threads = threadsFor(stripeCount);
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threadsFor(stripeCount); ++i) {
+    helpers.reserve(threads);
+    for (unsigned i = 1; i < threads; ++i) {
         try {
             helpers.emplace_back(codeStripes);
         } catch (const std::system_error&) {
@@ -164,9 +167,10 @@ std::vector<uint8_t> compressInStripes(const JpegRows& rows, int subsampling, in
     codeStripes();
     for (std::thread& helper : helpers)
         helper.join();
-    require(!outOfHandles || next >= stripeCount, Status::noMemory);
-    for (const CodedStripe& stripe : stripes)
-        require(!stripe.failed && stripe.bytes, Status::codec);
+    for (const CodedStripe& stripe : stripes) {
+        require(stripe.coded, Status::noMemory);
+        require(!stripe.failed, Status::codec);
+    }
     if (stripeCount == 1) {
         const CodedStripe& only = stripes.front();
         return std::vector<uint8_t>(only.bytes.get(), only.bytes.get() + only.size);

@@ -21,7 +21,4 @@ struct JpegRows {
 // size, never on the number of threads: the same pixels always give the same bytes.
 std::vector<uint8_t> compressInStripes(const JpegRows& rows, int subsampling, int quality);
 
-// Rows of picture in one stripe (a whole number of MCU rows, restart interval within 16 bits).
-int stripeRowsFor(int width, int subsampling);
-
 } // namespace kimg
