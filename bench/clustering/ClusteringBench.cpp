@@ -42,14 +42,14 @@ bool ReadPpm(const std::string& path, Picture& picture) {
 }
 
 // Cream paper, a 3 x 3 binomial blur and deterministic grain of about 4 levels.
-void MakeScanLike(Picture& picture) {
+void MakeScanLike(Picture& picture, uint32_t grainSeed) {
     const uint8_t paper[3] = {246, 240, 226};
     for (size_t i = 0; i < picture.rgb.size(); ++i) {
         picture.rgb[i] = static_cast<uint8_t>(picture.rgb[i] * paper[i % 3] / 255);
     }
     const std::vector<uint8_t> source = picture.rgb;
     const int w = picture.width, h = picture.height;
-    uint32_t seed = 12345;
+    uint32_t seed = grainSeed;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             for (int k = 0; k < 3; ++k) {
@@ -198,13 +198,15 @@ void WriteLayer(void* userData, int32_t x, int32_t y, int32_t r, int32_t g, int3
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s MODULE PAGE.ppm OUTDIR [sensitivity] [compressLevel] [repeats]\n",
+        std::fprintf(stderr,
+                     "usage: %s MODULE PAGE.ppm OUTDIR [sensitivity] [compressLevel] [repeats] [grainSeed]\n",
                      argv[0]);
         return 2;
     }
     const int sensitivity = argc > 4 ? std::atoi(argv[4]) : 50;
     const int compressLevel = argc > 5 ? std::atoi(argv[5]) : 50;
     const int repeats = argc > 6 ? std::max(1, std::atoi(argv[6])) : 3;
+    const auto grainSeed = static_cast<uint32_t>(argc > 7 ? std::strtoul(argv[7], nullptr, 10) : 12345);
     void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     auto* cluster =
         module ? reinterpret_cast<decltype(&ColorClustering)>(dlsym(module, "ColorClustering")) : nullptr;
@@ -213,7 +215,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load the module or read the page\n");
         return 1;
     }
-    MakeScanLike(page);
+    MakeScanLike(page, grainSeed);
     WritePpm(std::string(argv[3]) + "/scan.ppm", page);
     const std::vector<uint8_t> dib = ToDib(page);
     Writer writer;

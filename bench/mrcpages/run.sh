@@ -12,6 +12,9 @@
 # Needs poppler-utils, tesseract-ocr, djvulibre-bin (scripts/packages/mrcpages.txt, clustering.txt).
 # VARIANTS="mrc jpeg-q80" runs only the named variants (djvu-2layer names the DjVu page); the
 # "masks" and "backgr" columns split a page's image bytes into its stencil masks and its background.
+# SEEDS="1 2 3" makes each page once per grain seed (labels end in :sN) and closes with the mean OCR
+# accuracy of each page and variant over the seeds: tesseract moves by a few characters with any
+# change of the pixels, so single pages differ by tenths of a point in either direction.
 set -euo pipefail
 build="$(cd "${1:?usage: $0 BUILD_DIR [PDF PAGE...]}" && pwd)"
 shift
@@ -32,7 +35,8 @@ variants=(
     "mrc-l100-jpg40" '{"docCompressor": {"enabled": true, "compressLevel": 100, "backgroundCompression": 5, "jpegQuality": 40}}'
     "jpeg-q80" '{"compression": 5, "quality": 80}'
 )
-declare -A sizes=()
+declare -A sizes=() ocrs=()
+seeds=(${SEEDS:-12345})
 format="%-18s %-15s %8s %8s %8s %7s %6s %7s\n"
 printf "$format" page variant bytes masks backgr seconds ocr% ssim
 wanted() { [ -z "${VARIANTS:-}" ] || [[ " $VARIANTS " == *" $1 "* ]]; }
@@ -59,6 +63,8 @@ row() { # label variant bytes seconds rendered reference scan [pdf]
     [ -n "${8:-}" ] && split="$(image_bytes "$8")"
     printf "$format" "$1" "$2" "$3" ${split} "$4" ${measures}
     sizes[$2]="${sizes[$2]:-} $3"
+    local page="${1%:s*}|$2" ocr="${measures%% *}"
+    ocrs[$page]="${ocrs[$page]:-} $ocr"
 }
 
 # A naive two-layer DjVu: black text mask (cjb2, lossy) over the scan at a third of its resolution (c44).
@@ -76,11 +82,19 @@ djvu_page() { # scan out.djvu
 }
 
 run_page() { # pdf label page colour|grey
-    local pdf="$1" page="$3" kind="$4" out="$work/$2-$3-$4" label="$2:$3:$4"
+    local seed
+    for seed in "${seeds[@]}"; do
+        run_page_with_seed "$@" "$seed"
+    done
+}
+
+run_page_with_seed() { # pdf label page colour|grey seed
+    local pdf="$1" page="$3" kind="$4" seed="$5" out="$work/$2-$3-$4-$5" label="$2:$3:$4"
+    [ "${#seeds[@]}" -gt 1 ] && label="$label:s$seed"
     mkdir -p "$out"
     pdftoppm -r 300 -f "$page" -l "$page" -singlefile "$pdf" "$out/page"
     pdftotext -f "$page" -l "$page" "$pdf" "$out/reference.txt"
-    "$scanner" "$module" "$out/page.ppm" "$out" 50 50 1 > /dev/null
+    "$scanner" "$module" "$out/page.ppm" "$out" 50 50 1 "$seed" > /dev/null
     local scan="$out/scan.ppm" gray=() extension=ppm
     if [ "$kind" = grey ]; then
         "$measure" grey "$out/scan.ppm" "$out/scan.pgm"
@@ -94,7 +108,7 @@ run_page() { # pdf label page colour|grey
         pdftoppm -r 300 "${gray[@]}" -singlefile "$out/$name.pdf" "$out/$name"
         row "$label" "$name" "$bytes" "$seconds" "$out/$name.$extension" "$out/reference.txt" "$scan" \
             "$out/$name.pdf"
-        [ -n "${KEEP:-}" ] && pdftoppm -r 75 -png -singlefile "$out/$name.pdf" "$KEEP/$2-$3-$4-$name"
+        [ -n "${KEEP:-}" ] && pdftoppm -r 75 -png -singlefile "$out/$name.pdf" "$KEEP/$2-$3-$4-$5-$name"
     done
     wanted djvu-2layer || return 0
     local start=$EPOCHREALTIME
@@ -134,3 +148,12 @@ for name in "${!sizes[@]}"; do
     printf '%-16s %s\n' "$name" "$(echo ${sizes[$name]} | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 }
         END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }')"
 done | sort
+
+if [ "${#seeds[@]}" -gt 1 ]; then
+    echo
+    printf '%-24s %-16s %s\n' page variant "mean OCR % over ${#seeds[@]} grain seeds"
+    for key in "${!ocrs[@]}"; do
+        printf '%-24s %-16s %s\n' "${key%|*}" "${key#*|}" "$(echo ${ocrs[$key]} | tr ' ' '\n' |
+            awk '{ s += $1 } END { printf "%.2f", s / NR }')"
+    done | sort
+fi
