@@ -184,12 +184,14 @@ void UnifyGlyphs(MaskBitmap& mask) {
         }
         if (best < 0) {
             shapes.push_back(i);
-            g.votes.assign(g.bits.begin(), g.bits.end());
             g.members = 1;
             members.emplace_back(i, i);
             continue;
         }
         Glyph& shape = glyphs[bestShape];
+        if (shape.votes.empty()) { // counted only for shapes that repeat
+            shape.votes.assign(shape.bits.begin(), shape.bits.end());
+        }
         for (size_t p = 0; p < g.bits.size(); ++p) {
             shape.votes[p] += g.bits[p];
         }
