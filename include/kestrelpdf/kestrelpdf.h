@@ -7,6 +7,10 @@
  * except font bytes, which must stay valid until the writer is released. Bytes handed to a
  * host callback are valid only while that callback runs. Buffers a host allocates through a
  * BufferAllocator belong to the library afterwards.
+ *
+ * Threads: callbacks are always called on the thread that called the library. Coding an image
+ * taller than 256 rows as JPEG uses up to four worker threads inside the call; they have ended
+ * when the call returns.
  */
 #ifndef KESTRELPDF_KESTRELPDF_H
 #define KESTRELPDF_KESTRELPDF_H
