@@ -9,8 +9,8 @@
  * BufferAllocator belong to the library afterwards.
  *
  * Threads: callbacks are always called on the thread that called the library. Coding an image
- * taller than 256 rows as JPEG uses up to four worker threads inside the call; they have ended
- * when the call returns.
+ * of more than one stripe (about 256 rows) as JPEG uses up to four worker threads inside the
+ * call; they have ended when the call returns.
  */
 #ifndef KESTRELPDF_KESTRELPDF_H
 #define KESTRELPDF_KESTRELPDF_H
