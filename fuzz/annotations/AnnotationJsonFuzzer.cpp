@@ -1,5 +1,7 @@
 // Feeds annotation JSON to AddAnnotationToPage on a fresh page and finishes the document, touching every
 // output byte so the sanitizers see it. The first byte chooses the writer's configuration.
+#include "../WriterFuzzing.h"
+
 #include <kestrelpdf/kestrelpdf.h>
 
 #include <cstddef>
@@ -18,20 +20,12 @@ const char* const kConfigurations[] = {
     R"({"encryptOptions": {"enabled": true, "userPassword": "u", "ownerPassword": "o"}})",
 };
 
-void Collect(void* userData, const unsigned char* bytes, size_t length) {
-    unsigned sum = 0;
-    for (size_t i = 0; i < length; ++i)
-        sum += bytes[i];
-    *static_cast<unsigned*>(userData) = sum;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > kMaxInput)
         return 0;
-    const char* configuration =
-        kConfigurations[data[0] % (sizeof kConfigurations / sizeof kConfigurations[0])];
+    const char* configuration = fuzzing::PickConfiguration(data[0], kConfigurations);
     const std::string json(reinterpret_cast<const char*>(data + 1), size - 1);
     int code = 0;
     PdfWriter* writer = PDFInitFromJsonString(configuration, nullptr, &code);
@@ -40,8 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PdfPage* page = AddPdfPage(writer, 300, 300);
     AddAnnotationToPage(writer, page, json.c_str());
     EndWritePdfPage(writer, page);
-    unsigned sum = 0;
-    GetPdfStream(writer, Collect, &sum);
-    ReleasePdf(writer);
-    return sum == 0xFFFFFFFFu ? 1 : 0;
+    return fuzzing::ReadAndRelease(writer) == 0xFFFFFFFFu ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 // Feeds watermark JSON and picture bytes to the writer-wide and host-held watermarks, paints them on an
 // image page and a page of the host, and finishes the document, touching every output byte. Input: one
 // byte choosing the configuration, the JSON, a NUL, then the bytes taken as the picture.
+#include "../WriterFuzzing.h"
+
 #include <kestrelpdf/kestrelpdf.h>
 
 #include <cstddef>
@@ -28,20 +30,12 @@ int SupplyDib(void*, void** buffer, size_t* size, BufferAllocator allocator, uns
     return 0;
 }
 
-void Collect(void* userData, const unsigned char* bytes, size_t length) {
-    unsigned sum = 0;
-    for (size_t i = 0; i < length; ++i)
-        sum += bytes[i];
-    *static_cast<unsigned*>(userData) = sum;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > kMaxInput)
         return 0;
-    const char* configuration =
-        kConfigurations[data[0] % (sizeof kConfigurations / sizeof kConfigurations[0])];
+    const char* configuration = fuzzing::PickConfiguration(data[0], kConfigurations);
     const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const size_t split = rest.find('\0');
     const std::string json = rest.substr(0, split);
@@ -62,8 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AddImageWatermarkToPage(writer, page, held, nullptr);
     EndWritePdfPage(writer, page);
     FreeWatermarkAndFormXObject(writer, held, form);
-    unsigned sum = 0;
-    GetPdfStream(writer, Collect, &sum);
-    ReleasePdf(writer);
-    return sum == 0xFFFFFFFFu ? 1 : 0;
+    return fuzzing::ReadAndRelease(writer) == 0xFFFFFFFFu ? 1 : 0;
 }
