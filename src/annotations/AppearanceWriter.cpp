@@ -3,6 +3,7 @@
 #include "content/FormXObject.h"
 #include "content/ItemDrawing.h"
 #include "content/PDFPage.h"
+#include "content/TextDrawing.h"
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
 #include "interface/TraceLog.h"
@@ -14,12 +15,7 @@ namespace {
 // A text item that cannot be shown is logged by the content context and leaves the rest of the form.
 void WriteText(AbstractContentContext& content, const DrawingStyle& style) {
     content.BT();
-    if (style.charSpace != 0)
-        content.Tc(style.charSpace);
-    if (style.wordSpace != 0)
-        content.Tw(style.wordSpace);
-    if (style.renderMode != 0)
-        content.Tr(style.renderMode);
+    WriteTextState(content, style);
     content.SelectFont(style.font, style.fontSize);
     content.Td(style.x, style.y);
     content.ShowText(style.text);

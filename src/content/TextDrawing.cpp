@@ -15,15 +15,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void WriteTextState(AbstractContentContext& content, const DrawingStyle& style) {
-    if (style.charSpace != 0)
-        content.Tc(style.charSpace);
-    if (style.wordSpace != 0)
-        content.Tw(style.wordSpace);
-    if (style.renderMode != 0)
-        content.Tr(style.renderMode);
-}
-
 // A positive angle turns the text clockwise about its origin.
 void WritePlacement(AbstractContentContext& content, const DrawingStyle& style) {
     if (style.rotate == 0) {
@@ -36,6 +27,15 @@ void WritePlacement(AbstractContentContext& content, const DrawingStyle& style) 
 }
 
 } // namespace
+
+void WriteTextState(AbstractContentContext& content, const DrawingStyle& style) {
+    if (style.charSpace != 0)
+        content.Tc(style.charSpace);
+    if (style.wordSpace != 0)
+        content.Tw(style.wordSpace);
+    if (style.renderMode != 0)
+        content.Tr(style.renderMode);
+}
 
 int DrawText(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {
     return DrawItem(document, page, style, [&style](AbstractContentContext& content) {
