@@ -59,10 +59,14 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double cpuOfLastPages_ = 0; // CPU seconds (all threads) of the last MakePages
+struct PagesRun {
+    double seconds = 0;
+    size_t bytes = 0;
+    double cpuSeconds = 0; // of all threads
+};
 
-// Seconds and output bytes of one memory writer making a page per DIB.
-std::pair<double, size_t> MakePages(const std::vector<std::string>& dibs, const char* config) {
+// One memory writer making a page per DIB.
+PagesRun MakePages(const std::vector<std::string>& dibs, const char* config) {
     int code = 0;
     const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
@@ -72,8 +76,7 @@ std::pair<double, size_t> MakePages(const std::vector<std::string>& dibs, const 
     size_t bytes = 0;
     GetPdfStream(writer, CountBytes, &bytes);
     ReleasePdf(writer);
-    cpuOfLastPages_ = CpuSeconds() - cpuStart;
-    return {std::chrono::duration<double>(Clock::now() - start).count(), bytes};
+    return {std::chrono::duration<double>(Clock::now() - start).count(), bytes, CpuSeconds() - cpuStart};
 }
 
 // TurboJPEG alone on the same rows: BGR, bottom-up, quality 80, 4:2:0, as the writer's encoder takes them.
@@ -151,13 +154,13 @@ int main(int argc, char** argv) {
         size_t bytes = 0;
         double pagesCpu = 0, pagesBest = 1e30;
         const double pages = Fastest([&] {
-            const auto [seconds, written] = MakePages(colour, "{\"compression\": 5, \"quality\": 80}");
-            bytes = written;
-            if (seconds < pagesBest) {
-                pagesBest = seconds;
-                pagesCpu = cpuOfLastPages_;
+            const PagesRun run = MakePages(colour, "{\"compression\": 5, \"quality\": 80}");
+            bytes = run.bytes;
+            if (run.seconds < pagesBest) {
+                pagesBest = run.seconds;
+                pagesCpu = run.cpuSeconds;
             }
-            return seconds;
+            return run.seconds;
         });
         std::printf(
             "24-bit to JPEG, %zu pages: pages %.3f s, SaveDIBtoJPEG alone %.3f s, TurboJPEG alone %.3f s; "
@@ -169,13 +172,13 @@ int main(int argc, char** argv) {
             handOver, ((pages - handOver) / alone - 1) * 100, bytes, pagesCpu, (pagesCpu / alone - 1) * 100);
     }
     if (!bilevel.empty()) {
-        const auto [jbig2, jbig2Bytes] = MakePages(bilevel, "{\"compression\": 7}");
-        const auto [g4, g4Bytes] = MakePages(bilevel, "{\"compression\": 2}");
+        const PagesRun jbig2 = MakePages(bilevel, "{\"compression\": 7}");
+        const PagesRun g4 = MakePages(bilevel, "{\"compression\": 2}");
         const double n = double(bilevel.size());
         std::printf("bilevel, %zu pages: JBIG2 %.3f s/page %.0f bytes/page; G4 %.3f s/page %.0f bytes/page; "
                     "JBIG2/G4 size %.3f\n",
-                    bilevel.size(), jbig2 / n, jbig2Bytes / n, g4 / n, g4Bytes / n,
-                    double(jbig2Bytes) / g4Bytes);
+                    bilevel.size(), jbig2.seconds / n, jbig2.bytes / n, g4.seconds / n, g4.bytes / n,
+                    double(jbig2.bytes) / g4.bytes);
     }
     return 0;
 }
