@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace clusteringtest {
@@ -199,6 +200,73 @@ TEST(BoldStrokeTest, HeadlineStrokesAreInkThroughout) {
     ASSERT_GT(layer, 0);
     const CapturedLayer& l = *collector.Foreground()[static_cast<size_t>(layer - 1)];
     EXPECT_LE(MaxChannelDifference(l.r, l.g, l.b, ink), 20);
+}
+
+// What a reader sees at a scan pixel: the colour of the layer that covers it, else the background.
+Rgb Composite(const LayerCollector& collector, const std::vector<int>& coverage, const ScanCanvas& canvas,
+              int x, int y) {
+    const int layer = coverage[static_cast<size_t>(y) * canvas.Width() + x];
+    if (layer > 0) {
+        const CapturedLayer& l = *collector.Foreground()[static_cast<size_t>(layer - 1)];
+        return {static_cast<uint8_t>(l.r), static_cast<uint8_t>(l.g), static_cast<uint8_t>(l.b)};
+    }
+    const CapturedLayer& background = collector.Background();
+    const uint8_t* p = background.BackgroundPixel(x * background.width / canvas.Width(),
+                                                  y * background.height / canvas.Height());
+    return {p[2], p[1], p[0]};
+}
+
+// Whether every pixel within `radius` of x, y has the same truth as x, y: away from blurred edges.
+bool InsideItsRegion(const ScanCanvas& canvas, int x, int y, int radius) {
+    for (int j = std::max(0, y - radius); j <= std::min(canvas.Height() - 1, y + radius); ++j) {
+        for (int i = std::max(0, x - radius); i <= std::min(canvas.Width() - 1, x + radius); ++i) {
+            if (canvas.TruthAt(i, j) != canvas.TruthAt(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(LargeLetterTest, ColouredLettersWiderThanACellStayWhole) {
+    // Title letters 200 pixels high with strokes of one to two grid cells: cells inside the thicker
+    // parts take the letter's colour for their paper, and cells inside a counter the paper again.
+    // Pieces of a letter painted as masks beside the background's part of it leave seams.
+    const Rgb paper{245, 240, 226};
+    const Rgb magenta{240, 20, 220};
+    ScanCanvas canvas(1400, 1400, paper);
+    for (int i = 0; i < 8; ++i) {
+        const int stroke = 30 + i * 4, x = 40 + i * 165, y = 60 + (i % 3) * 7;
+        canvas.DrawRule({x, y, stroke, 200}, magenta, 1);                // stem
+        canvas.DrawRule({x, y + 200 - stroke, 120, stroke}, magenta, 1); // foot
+        canvas.DrawRule({x, y + 300, 130, stroke}, magenta, 1);          // bar of a T
+        canvas.DrawRule({x + 65 - stroke / 2, y + 300, stroke, 200}, magenta, 1);
+    }
+    for (int i = 0; i < 4; ++i) { // an O: paper seen through the letter
+        const int stroke = 50 + i * 6, x = 40 + i * 330, y = 1100;
+        canvas.DrawRule({x, y, 240, stroke}, magenta, 1);
+        canvas.DrawRule({x, y + 240 - stroke, 240, stroke}, magenta, 1);
+        canvas.DrawRule({x, y, stroke, 240}, magenta, 1);
+        canvas.DrawRule({x + 240 - stroke, y, stroke, 240}, magenta, 1);
+    }
+    canvas.Blur();
+    canvas.AddNoise(3.0, 31);
+    LayerCollector collector;
+    ASSERT_EQ(collector.Run(RealCompressor(), canvas.ToDib(24)), 0);
+    const std::vector<int> coverage = collector.PageCoverage(canvas.Width(), canvas.Height());
+    size_t wrong = 0, inside = 0;
+    for (int y = 0; y < canvas.Height(); ++y) {
+        for (int x = 0; x < canvas.Width(); ++x) {
+            if (!InsideItsRegion(canvas, x, y, 4)) {
+                continue;
+            }
+            const Rgb seen = Composite(collector, coverage, canvas, x, y);
+            const Rgb truth = canvas.TruthAt(x, y) == 1 ? magenta : paper;
+            ++inside;
+            wrong += MaxChannelDifference(seen.r, seen.g, seen.b, truth) > 48 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << inside << " pixels away from the edges";
 }
 
 } // namespace

@@ -69,6 +69,68 @@ void MeasureInkColour(const ScanImage& scan, const BackgroundGrid& grid, const S
     }
 }
 
+// Whether the pixel at x, y belongs to a tint or band of the colour `ink`: it matches the paper of its
+// own or a neighbouring cell (the candidate scan takes either for paper), and that paper is much
+// nearer the ink than the paper the component stands out from.
+bool IsTintOfInk(const ScanImage& scan, const BackgroundGrid& grid, int x, int y, const YccColour& ink,
+                 const YccColour& ownPaper) {
+    const uint8_t* p = scan.Row(y) + x * 3;
+    const YccColour colour = ToYcc(p[0], p[1], p[2]);
+    const int column = std::min(x / grid.CellSize(), grid.Columns() - 1);
+    const int row = std::min(y / grid.CellSize(), grid.Rows() - 1);
+    for (int r = std::max(0, row - 1); r <= std::min(grid.Rows() - 1, row + 1); ++r) {
+        for (int c = std::max(0, column - 1); c <= std::min(grid.Columns() - 1, column + 1); ++c) {
+            const PaperCell& cell = grid.Cell(c, r);
+            if (YccDistance(cell.paper, ink) * 2 < YccDistance(cell.paper, ownPaper) &&
+                static_cast<float>(YccDistance(colour, cell.paper)) <= cell.threshold) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A letter larger than a grid cell sits partly on cells whose paper is its own colour: there it is
+// background, and only its pieces on the surrounding paper come out as components. The same happens
+// the other way round to the paper seen through its counters. Such a piece runs on, without an edge,
+// into a tint of its own colour; painted as a mask beside the background's part it would leave
+// seams, so the whole shape stays in the background.
+void DropPiecesOfTints(const ScanImage& scan, const BackgroundGrid& grid, const StrokeRuns& runs,
+                       const RunLabels& labels, int minimumContacts,
+                       std::vector<StrokeComponent>& components) {
+    std::vector<int32_t> contacts(components.size(), 0);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const StrokeRun& run = runs[i];
+        const int32_t id = labels.componentOfRun[i];
+        const StrokeComponent& c = components[static_cast<size_t>(id)];
+        if (!c.ink || contacts[static_cast<size_t>(id)] >= minimumContacts) {
+            continue;
+        }
+        const YccColour ink =
+            ToYcc(static_cast<int>(c.inkBgr[0] + 0.5f), static_cast<int>(c.inkBgr[1] + 0.5f),
+                  static_cast<int>(c.inkBgr[2] + 0.5f));
+        const YccColour paper = ToYcc(c.paperBgr[0], c.paperBgr[1], c.paperBgr[2]);
+        int32_t& count = contacts[static_cast<size_t>(id)];
+        auto probe = [&](int x, int y) {
+            if (x >= 0 && y >= 0 && x < scan.width && y < scan.height &&
+                IsTintOfInk(scan, grid, x, y, ink, paper)) {
+                ++count;
+            }
+        };
+        probe(run.x0 - 1, run.y);
+        probe(run.x1, run.y);
+        for (int x = run.x0; x < run.x1; ++x) {
+            probe(x, run.y - 1);
+            probe(x, run.y + 1);
+        }
+    }
+    for (size_t i = 0; i < components.size(); ++i) {
+        if (contacts[i] >= minimumContacts) {
+            components[i].ink = false;
+        }
+    }
+}
+
 bool IsInk(const StrokeComponent& c, const CompressorSettings& settings) {
     if (c.area < settings.minimumStrokeArea || c.picturePixels * 2 >= c.area) {
         return false;
@@ -90,6 +152,7 @@ std::vector<StrokeComponent> AnalyseComponents(const ScanImage& scan, const Back
         c.ink = IsInk(c, settings);
     }
     MeasureInkColour(scan, grid, runs, labels, components);
+    DropPiecesOfTints(scan, grid, runs, labels, 2 * settings.rimWidth, components);
     return components;
 }
 
