@@ -184,6 +184,43 @@ TEST(ThinStrokeTest, ThinRulesJoinTheLayerOfTheirInk) {
     EXPECT_LE(MaxChannelDifference(layer.r, layer.g, layer.b, ink), 30);
 }
 
+TEST(LineArtTest, HairlineRulesOfATableKeepTheirWeight) {
+    // A table of one-pixel rules under a three-pixel top rule: the blur spreads each hairline into a
+    // band three pixels wide at half the contrast of the ink.
+    const Rgb ink{25, 25, 30};
+    ScanCanvas canvas(800, 420, {244, 240, 230});
+    canvas.DrawRule({50, 100, 701, 3}, ink, 1);
+    for (const int y : {200, 300}) {
+        canvas.DrawRule({50, y, 701, 1}, ink, 1);
+    }
+    for (const int x : {50, 300, 550, 750}) {
+        canvas.DrawRule({x, 100, 1, 201}, ink, 1);
+    }
+    for (const int x : {57, 307, 557}) { // numbers close beside the rules, as in a tight table
+        for (const int y : {145, 245}) {
+            canvas.DrawTextLine(x, y, 5, 22, 3, ink, 2);
+        }
+    }
+    canvas.Blur();
+    canvas.AddNoise(3.0, 37);
+    LayerCollector collector;
+    ASSERT_EQ(collector.Run(RealCompressor(), canvas.ToDib(24)), 0);
+    const std::vector<int> coverage = collector.PageCoverage(canvas.Width(), canvas.Height());
+    EXPECT_GE(InkRecall(canvas, coverage, 1), 0.95);
+    EXPECT_GE(InkRecall(canvas, coverage, 2), 0.9);
+    // Width of the vertical hairlines between the rows of the table, away from the crossings.
+    int covered = 0, samples = 0;
+    for (const int x : {300, 550, 750}) {
+        for (int y = 215; y < 290; ++y) {
+            for (int dx = -4; dx <= 4; ++dx) {
+                covered += coverage[static_cast<size_t>(y) * canvas.Width() + x + dx] != 0 ? 1 : 0;
+            }
+            ++samples;
+        }
+    }
+    EXPECT_LE(static_cast<double>(covered) / samples, 1.5);
+}
+
 TEST(BoldStrokeTest, HeadlineStrokesAreInkThroughout) {
     // Letters 100 pixels high with 12-pixel strokes: a bold headline of about 32 points.
     const Rgb ink{30, 30, 35};

@@ -44,7 +44,7 @@ int32_t CompressScan(const uint8_t* dib, int32_t dibSize, const LayerSink& sink,
     LogLine("ColorClustering: background %d x %d (factor %d)\n", background.width, background.height,
             settings.backgroundFactor);
     const std::vector<StrokeRuns> cores =
-        CutStrokeCores(scan, grid, runs, labels, clusters, settings.rimWidth);
+        CutStrokeCores(scan, grid, runs, labels, components, clusters, settings);
     DeliverLayers(sink, background, grid.DominantPaper(), clusters, cores);
     return COLORCLUSTERING_OK;
 }

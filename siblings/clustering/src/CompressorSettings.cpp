@@ -17,6 +17,7 @@ CompressorSettings CompressorSettings::For(int sensitivity, int compressLevel, i
     settings.noiseFactor = 4.0f - 2.0f * s;
     settings.minimumStrokeArea = std::max(2, static_cast<int>(std::lround(4.0f * scale * scale)));
     settings.solidBlobSide = std::max(8, dpi / 2);
+    settings.lineArtSide = std::max(8, dpi / 3);
     settings.mergeDistance = 28.0f - 16.0f * s;
     settings.thinStroke = 3.0f * scale;
     settings.backgroundFactor = 1 + level * 3 / 100;

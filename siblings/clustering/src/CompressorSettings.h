@@ -11,6 +11,7 @@ struct CompressorSettings {
     float noiseFactor = 3.0f;    // strokes must exceed the paper noise by this many deviations
     int minimumStrokeArea = 4;   // components smaller than this are specks
     int solidBlobSide = 150;     // solid components wider and taller than this are tints, not ink
+    int lineArtSide = 100;       // sparse components longer than this are rules, frames or drawings
     float mergeDistance = 20.0f; // ink colours closer than this (CIE Delta E) share a layer
     int maximumColours = 12;     // cap on foreground layers
     float thinStroke = 3.0f;     // strokes this wide or thinner look lighter than their ink

@@ -38,11 +38,21 @@ int LocalPeak(const std::vector<uint8_t>& contrast, int width, int height, int x
     return peak;
 }
 
+// Rules, frames and drawings: components with a long side and a sparse box. A hairline that the
+// scanner blurred into a faint band three pixels wide would otherwise come out as three pixels of full
+// ink, and a table of such rules as a heavy grid.
+bool IsLineArt(const StrokeComponent& c, const CompressorSettings& settings) {
+    const int64_t width = c.right - c.left + 1;
+    const int64_t height = c.bottom - c.top + 1;
+    return std::max(width, height) > settings.lineArtSide && int64_t{c.area} * 5 <= width * height;
+}
+
 } // namespace
 
 std::vector<StrokeRuns> CutStrokeCores(const ScanImage& scan, const BackgroundGrid& grid,
                                        const StrokeRuns& runs, const RunLabels& labels,
-                                       const InkClusters& clusters, int rimWidth) {
+                                       const std::vector<StrokeComponent>& components,
+                                       const InkClusters& clusters, const CompressorSettings& settings) {
     const std::vector<uint8_t> contrast = InkContrast(scan, grid, runs, labels, clusters);
     std::vector<StrokeRuns> cores(clusters.layers.size());
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -53,10 +63,14 @@ std::vector<StrokeRuns> CutStrokeCores(const ScanImage& scan, const BackgroundGr
         const StrokeRun& run = runs[i];
         const uint8_t* row = &contrast[static_cast<size_t>(run.y) * scan.width];
         StrokeRuns& out = cores[static_cast<size_t>(layer)];
+        const StrokeComponent& component = components[static_cast<size_t>(labels.componentOfRun[i])];
+        // Half the contrast of the strongest stroke, or nearly all of a fainter hairline's own peak.
+        const int strongest = IsLineArt(component, settings) ? component.peakContrast * kCoreNumerator : 0;
         int start = -1;
         for (int x = run.x0; x < run.x1; ++x) {
-            const int peak = LocalPeak(contrast, scan.width, scan.height, x, run.y, rimWidth);
-            const bool core = row[x] * kCoreDenominator >= peak * kCoreNumerator;
+            const int peak = LocalPeak(contrast, scan.width, scan.height, x, run.y, settings.rimWidth);
+            const int needed = strongest > 0 ? std::min(strongest, peak * 18) : peak * kCoreNumerator;
+            const bool core = row[x] * kCoreDenominator >= needed;
             if (core && start < 0) {
                 start = x;
             } else if (!core && start >= 0) {
