@@ -9,6 +9,9 @@ namespace {
 // crosses half the contrast where the true edge was; a little less keeps small text from thinning.
 constexpr int kCoreNumerator = 9;
 constexpr int kCoreDenominator = 20;
+// In line art a pixel needs that share of the strongest stroke's contrast, or this share of its own
+// stroke's peak when that stroke is a hairline too faint to reach it.
+constexpr int kHairlineNumerator = 18;
 
 // Contrast of every pixel of an ink run, 0 elsewhere.
 std::vector<uint8_t> InkContrast(const ScanImage& scan, const BackgroundGrid& grid, const StrokeRuns& runs,
@@ -64,12 +67,13 @@ std::vector<StrokeRuns> CutStrokeCores(const ScanImage& scan, const BackgroundGr
         const uint8_t* row = &contrast[static_cast<size_t>(run.y) * scan.width];
         StrokeRuns& out = cores[static_cast<size_t>(layer)];
         const StrokeComponent& component = components[static_cast<size_t>(labels.componentOfRun[i])];
-        // Half the contrast of the strongest stroke, or nearly all of a fainter hairline's own peak.
-        const int strongest = IsLineArt(component, settings) ? component.peakContrast * kCoreNumerator : 0;
+        const bool lineArt = IsLineArt(component, settings);
         int start = -1;
         for (int x = run.x0; x < run.x1; ++x) {
             const int peak = LocalPeak(contrast, scan.width, scan.height, x, run.y, settings.rimWidth);
-            const int needed = strongest > 0 ? std::min(strongest, peak * 18) : peak * kCoreNumerator;
+            const int needed =
+                lineArt ? std::min(component.peakContrast * kCoreNumerator, peak * kHairlineNumerator)
+                        : peak * kCoreNumerator;
             const bool core = row[x] * kCoreDenominator >= needed;
             if (core && start < 0) {
                 start = x;
