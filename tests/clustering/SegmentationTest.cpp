@@ -306,5 +306,36 @@ TEST(LargeLetterTest, ColouredLettersWiderThanACellStayWhole) {
     EXPECT_EQ(wrong, 0u) << "of " << inside << " pixels away from the edges";
 }
 
+TEST(ChartTest, LinesOfManyColoursTouchingTheAxesKeepTheirColours) {
+    // The curves of a chart start at its axes, so axes and curves are one connected drawing.
+    const Rgb axes{30, 30, 30};
+    const Rgb curves[] = {{200, 40, 40}, {40, 150, 60}, {40, 70, 200}, {230, 140, 20}};
+    ScanCanvas canvas(900, 600, {245, 241, 230});
+    canvas.DrawRule({100, 60, 3, 480}, axes, 1);
+    canvas.DrawRule({100, 537, 700, 3}, axes, 1);
+    for (int i = 0; i < 4; ++i) {
+        canvas.DrawRule({103, 120 + i * 100, 600, 5}, curves[i], static_cast<uint8_t>(2 + i));
+    }
+    canvas.Blur();
+    canvas.AddNoise(3.0, 41);
+    LayerCollector collector;
+    ASSERT_EQ(collector.Run(RealCompressor(), canvas.ToDib(24)), 0);
+    const std::vector<int> coverage = collector.PageCoverage(canvas.Width(), canvas.Height());
+    for (int i = 0; i < 4; ++i) {
+        size_t wrong = 0, inside = 0;
+        for (int y = 0; y < canvas.Height(); ++y) {
+            for (int x = 0; x < canvas.Width(); ++x) {
+                if (canvas.TruthAt(x, y) != 2 + i || !InsideItsRegion(canvas, x, y, 1)) {
+                    continue;
+                }
+                const Rgb seen = Composite(collector, coverage, canvas, x, y);
+                ++inside;
+                wrong += MaxChannelDifference(seen.r, seen.g, seen.b, curves[i]) > 40 ? 1 : 0;
+            }
+        }
+        EXPECT_LE(static_cast<double>(wrong) / static_cast<double>(inside), 0.05) << "curve " << i;
+    }
+}
+
 } // namespace
 } // namespace clusteringtest

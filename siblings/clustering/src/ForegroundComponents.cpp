@@ -3,6 +3,7 @@
 #include "ColourMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace colourclustering {
 namespace {
@@ -131,6 +132,59 @@ void DropPiecesOfTints(const ScanImage& scan, const BackgroundGrid& grid, const 
     }
 }
 
+// A mask paints one colour. A drawing whose lines of different colours touch (the curves and axes of
+// a chart) is one component, and one colour for all of it would be wrong for every line; it stays in
+// the background, which keeps each line's colour. Only components with a long side are looked at:
+// letters and words are one colour.
+void DropManyColouredDrawings(const ScanImage& scan, const BackgroundGrid& grid, const StrokeRuns& runs,
+                              const RunLabels& labels, const CompressorSettings& settings,
+                              std::vector<StrokeComponent>& components) {
+    auto isDrawing = [&](const StrokeComponent& c) {
+        return c.ink && std::max(c.right - c.left, c.bottom - c.top) >= settings.lineArtSide;
+    };
+    std::vector<size_t> drawings;
+    for (size_t i = 0; i < components.size(); ++i) {
+        if (isDrawing(components[i])) {
+            drawings.push_back(i);
+        }
+    }
+    if (drawings.empty()) {
+        return;
+    }
+    struct Spread {
+        LabColour ink;
+        double sum = 0;
+        int64_t count = 0;
+    };
+    std::vector<Spread> spreads(components.size());
+    for (const size_t i : drawings) {
+        const StrokeComponent& c = components[i];
+        spreads[i].ink = ToLab(c.inkBgr[2], c.inkBgr[1], c.inkBgr[0]);
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const StrokeRun& run = runs[i];
+        const StrokeComponent& c = components[labels.componentOfRun[i]];
+        if (!isDrawing(c)) {
+            continue;
+        }
+        Spread& spread = spreads[labels.componentOfRun[i]];
+        const uint8_t* row = scan.Row(run.y);
+        for (int x = run.x0; x < run.x1; ++x) {
+            if (PaperContrast(scan, grid, x, run.y) * kCoreDenominator >= c.peakContrast * kCoreNumerator) {
+                const uint8_t* p = row + x * 3;
+                spread.sum += std::sqrt(LabDistanceSquared(ToLab(p[2], p[1], p[0]), spread.ink));
+                ++spread.count;
+            }
+        }
+    }
+    for (const size_t i : drawings) {
+        if (spreads[i].count > 0 &&
+            spreads[i].sum > settings.mergeDistance * static_cast<double>(spreads[i].count)) {
+            components[i].ink = false;
+        }
+    }
+}
+
 bool IsInk(const StrokeComponent& c, const CompressorSettings& settings) {
     if (c.area < settings.minimumStrokeArea || c.picturePixels * 2 >= c.area) {
         return false;
@@ -153,6 +207,7 @@ std::vector<StrokeComponent> AnalyseComponents(const ScanImage& scan, const Back
     }
     MeasureInkColour(scan, grid, runs, labels, components);
     DropPiecesOfTints(scan, grid, runs, labels, 2 * settings.rimWidth, components);
+    DropManyColouredDrawings(scan, grid, runs, labels, settings, components);
     return components;
 }
 
