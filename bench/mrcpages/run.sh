@@ -8,7 +8,8 @@
 # three; DjVu: its encoders once), OCR character accuracy (tesseract against pdftotext of the source
 # page) and SSIM of the whole page. Medians per variant close the table.
 # The default pages: drawings and glyph tables (TeX Gyre Termes), prose (nettle), blue headings,
-# tinted code boxes and a cover (LittleCMS tutorial), and two of them as grey scans.
+# tinted code boxes and a cover (LittleCMS tutorial), tables of hairline rules and charts (zlib's CRC
+# paper), and two of them as grey scans.
 # Needs poppler-utils, tesseract-ocr, djvulibre-bin (scripts/packages/mrcpages.txt, clustering.txt).
 # VARIANTS="mrc jpeg-q80" runs only the named variants (djvu-2layer names the DjVu page); the
 # "masks" and "backgr" columns split a page's image bytes into its stencil masks and its background.
@@ -138,6 +139,7 @@ else
     run_document /usr/share/doc/fonts-texgyre/qtm-info.pdf 1 3 5
     run_document /usr/share/doc/nettle-dev/nettle.pdf.gz 5 20 40
     run_document "/usr/share/doc/liblcms2-dev/LittleCMS2.14 tutorial.pdf.gz" 1 4 9
+    run_document /usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz 26 29
     run_page /usr/share/doc/fonts-texgyre/qtm-info.pdf qtm-info 3 grey
     run_page "$work/nettle.pdf" nettle 20 grey
 fi
