@@ -30,6 +30,26 @@ float PaperGrain(const BackgroundGrid& grid) {
     return *middle;
 }
 
+bool Same(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Whether the pixels from x - 1 to x + 1 of rows top to bottom all have the colour of `centre`: flat
+// paper, which the average would leave as it is.
+bool FlatAround(const BackgroundPicture& picture, const std::vector<uint8_t>& source, int x, int top,
+                int bottom, const uint8_t* centre) {
+    const int left = std::max(0, x - 1), right = std::min(picture.width - 1, x + 1);
+    for (int ny = top; ny <= bottom; ++ny) {
+        const uint8_t* row = &source[static_cast<size_t>(ny) * picture.stride];
+        for (int nx = left; nx <= right; ++nx) {
+            if (!Same(row + nx * 3, centre)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool Within(const uint8_t* a, const uint8_t* b, int tolerance) {
     return std::abs(a[0] - b[0]) <= tolerance && std::abs(a[1] - b[1]) <= tolerance &&
            std::abs(a[2] - b[2]) <= tolerance;
@@ -47,6 +67,9 @@ void SmoothGrain(const BackgroundGrid& grid, int factor, BackgroundPicture& pict
         const int top = std::max(0, y - 1), bottom = std::min(picture.height - 1, y + 1);
         for (int x = 0; x < picture.width; ++x) {
             const uint8_t* centre = &source[static_cast<size_t>(y) * picture.stride + x * 3];
+            if (FlatAround(picture, source, x, top, bottom, centre)) {
+                continue;
+            }
             int sums[3] = {0, 0, 0};
             int count = 0;
             for (int ny = top; ny <= bottom; ++ny) {
