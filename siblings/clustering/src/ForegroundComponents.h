@@ -24,6 +24,12 @@ struct StrokeComponent {
     bool ink = false;         // kept as foreground
 };
 
+// Blur and scanner optics lighten the rim of a stroke; its own colour is read from the pixels that
+// stand out at least three quarters as much as its strongest one.
+inline bool IsColourCore(int contrast, int strongest) {
+    return contrast * 4 >= strongest * 3;
+}
+
 std::vector<StrokeComponent> AnalyseComponents(const ScanImage& scan, const BackgroundGrid& grid,
                                                const StrokeRuns& runs, const RunLabels& labels,
                                                const CompressorSettings& settings);
