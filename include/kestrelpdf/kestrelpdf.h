@@ -7,6 +7,9 @@
  * except font bytes, which must stay valid until the writer is released. Bytes handed to a
  * host callback are valid only while that callback runs. Buffers a host allocates through a
  * BufferAllocator belong to the library afterwards.
+ * A handle that was destroyed, is of another kind or belongs to another writer is refused with
+ * PDF_ERR_INVALID_ARGUMENT (null from functions returning a handle, nothing from void ones) and nothing
+ * is touched; only a new object that reuses a destroyed one's address cannot be told from it.
  *
  * Threads: callbacks are always called on the thread that called the library. Coding an image
  * of more than one stripe (about 256 rows) as JPEG uses up to four worker threads inside the
@@ -76,12 +79,14 @@ KPDF_API PdfWriter* PDFInitForFileFromJsonString(const char* configJson, const c
 KPDF_API int EndPdfFile(PdfWriter* writer);
 /* Finishes a memory writer's document and hands all bytes to callback (may be null). */
 KPDF_API int GetPdfStream(PdfWriter* writer, StreamCallback callback, void* userData);
-/* Frees the writer; deletes a file output after a failure. */
+/* Frees the writer and the pages, watermarks and forms it made that were not given back; deletes a file
+ * output after a failure. */
 KPDF_API void ReleasePdf(PdfWriter* writer);
 
 /* ---- pages and images ---- */
 KPDF_API PdfPage* AddPdfPage(PdfWriter* writer, double width, double height);
-/* Writes the page and destroys the handle, whatever the result. */
+/* Writes the page and destroys the handle, whatever the result; a null writer destroys it too and gives 4.
+ * A null page gives 0; another writer's page gives 4 and stays that writer's. */
 KPDF_API int EndWritePdfPage(PdfWriter* writer, PdfPage* page);
 KPDF_API int SetPdfPageRotate(PdfWriter* writer, PdfPage* page, int degrees);
 KPDF_API int AddDIBToPage(PdfWriter* writer, PdfPage* page, const char* placementJson,
@@ -116,6 +121,7 @@ KPDF_API PdfWatermark* NewImageWatermark(PdfWriter* writer, const char* json, co
 KPDF_API PdfWatermarkForm* NewWatermarkFormXObject(PdfWriter* writer, PdfWatermark* watermark, int* result);
 KPDF_API int AddImageWatermarkToPage(PdfWriter* writer, PdfPage* page, PdfWatermark* watermark,
                                      PdfWatermarkForm* form);
+/* Destroys each of the two that is the writer's own (its own writer's when writer is null). */
 KPDF_API void FreeWatermarkAndFormXObject(PdfWriter* writer, PdfWatermark* watermark, PdfWatermarkForm* form);
 
 /* ---- annotations ---- */

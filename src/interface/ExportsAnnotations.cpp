@@ -39,18 +39,18 @@ int AddAnnotations(WriterInstance& writer, PDFPage& page, const char* annotation
 extern "C" {
 
 int AddAnnotationToPage(PdfWriter* handle, PdfPage* page, const char* annotationJson) {
-    if (!handle)
+    if (!Writer(handle))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         WriterInstance* writer = Writer(handle);
-        if (!writer->Engine() || !page)
+        if (!writer->Engine() || !Page(handle, page))
             return PDF_ERR_INVALID_ARGUMENT;
-        return AddAnnotations(*writer, *Page(page), annotationJson);
+        return AddAnnotations(*writer, *Page(handle, page), annotationJson);
     });
 }
 
 int AddAnnotationForNextPage(PdfWriter* handle) {
-    return handle ? PDF_OK : PDF_ERR_INVALID_ARGUMENT;
+    return Writer(handle) ? PDF_OK : PDF_ERR_INVALID_ARGUMENT;
 }
 
 } // extern "C"

@@ -15,7 +15,7 @@ extern "C" {
 
 int AddTextToPage(PdfWriter* handle, PdfPage* page, const char* textJson, const unsigned char* fontBytes,
                   size_t fontSize, const char* fontName) {
-    if (!handle || !page)
+    if (!Page(handle, page))
         return PDF_ERR_INVALID_ARGUMENT;
     // Fonts are cached by name: bytes without a name could only be cached under one shared empty name,
     // and every later nameless font would silently be the first one.
@@ -37,12 +37,12 @@ int AddTextToPage(PdfWriter* handle, PdfPage* page, const char* textJson, const 
         style.font = FindFont(writer->Engine()->UsedFonts(), request);
         if (!style.font)
             return PDF_ERR_FONT;
-        return DrawText(writer->Engine()->Document(), *Page(page), style);
+        return DrawText(writer->Engine()->Document(), *Page(handle, page), style);
     });
 }
 
 int AddPathToPage(PdfWriter* handle, PdfPage* page, const char* pathJson) {
-    if (!handle || !page)
+    if (!Page(handle, page))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         WriterInstance* writer = Writer(handle);
@@ -51,13 +51,13 @@ int AddPathToPage(PdfWriter* handle, PdfPage* page, const char* pathJson) {
             return PDF_ERR_INVALID_ARGUMENT;
         const DrawingStyle style =
             ReadDrawingStyle(*item, DrawingStyle::Kind::Path, writer->Settings().pdfOutputType);
-        return DrawPath(writer->Engine()->Document(), *Page(page), style);
+        return DrawPath(writer->Engine()->Document(), *Page(handle, page), style);
     });
 }
 
 int RegisterFontFromFileStream(PdfWriter* handle, const unsigned char* fontBytes, size_t fontSize,
                                const char* fontName) {
-    if (!handle || !fontBytes || !fontName)
+    if (!Writer(handle) || !fontBytes || !fontName)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         WriterInstance* writer = Writer(handle);

@@ -14,53 +14,61 @@ using namespace kestrel;
 extern "C" {
 
 PdfPage* AddPdfPage(PdfWriter* handle, double width, double height) {
-    if (!handle)
+    if (!Writer(handle))
         return nullptr;
     return Guarded<PdfPage*>(nullptr, nullptr, [&] {
-        return reinterpret_cast<PdfPage*>(new PDFPage(PDFRectangle{0, 0, width, height}));
+        auto page = std::make_unique<PDFPage>(PDFRectangle{0, 0, width, height});
+        return reinterpret_cast<PdfPage*>(Writer(handle)->HeldPages().Hand(std::move(page)));
     });
 }
 
 int EndWritePdfPage(PdfWriter* handle, PdfPage* pageHandle) {
-    if (!handle || !pageHandle)
+    if (!pageHandle)
         return PDF_OK;
-    std::unique_ptr<PDFPage> page(Page(pageHandle));
-    return GuardedCode([&]() -> int { return Writer(handle)->CommitPage(std::move(page)); });
+    WriterInstance* owner = TakerOf(handle, pageHandle, HandleKind::Page);
+    if (!owner)
+        return PDF_ERR_INVALID_ARGUMENT;
+    // From here the page goes whatever happens, also when the host named no writer.
+    std::unique_ptr<PDFPage> page = owner->HeldPages().Take(pageHandle);
+    if (!handle)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return GuardedCode([&]() -> int { return owner->CommitPage(std::move(page)); });
 }
 
 int SetPdfPageRotate(PdfWriter* handle, PdfPage* pageHandle, int degrees) {
-    if (!handle || !pageHandle)
+    if (!Page(handle, pageHandle))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
-        Page(pageHandle)->SetRotate(degrees);
+        Page(handle, pageHandle)->SetRotate(degrees);
         return PDF_OK;
     });
 }
 
 int AddDIBToPage(PdfWriter* handle, PdfPage* page, const char* placementJson, const unsigned char* dib,
                  int dibSize, int compression) {
-    if (!handle || !page)
+    if (!Page(handle, page))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         if (dibSize < 0)
             return PDF_ERR_IMAGE_LOAD;
-        return AddDibToPage(*Writer(handle), *Page(page), placementJson, dib, static_cast<size_t>(dibSize),
-                            compression);
+        return AddDibToPage(*Writer(handle), *Page(handle, page), placementJson, dib,
+                            static_cast<size_t>(dibSize), compression);
     });
 }
 
 int AddImageToPage(PdfWriter* handle, PdfPage* page, const char* placementJson, const unsigned char* bytes,
                    size_t size, int compression) {
-    if (!handle || !page)
+    if (!Page(handle, page))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
-        return AddEncodedImageToPage(*Writer(handle), *Page(page), placementJson, bytes, size, compression);
+        return AddEncodedImageToPage(*Writer(handle), *Page(handle, page), placementJson, bytes, size,
+                                     compression);
     });
 }
 
 int CreatePageFromImageDIB(PdfWriter* handle, void* userData, unsigned int count,
                            ImageSourceCallback source) {
-    if (!handle || !source)
+    if (!Writer(handle) || !source)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         return MakePagesFromSource(*Writer(handle), userData, count, source, ImageSourceKind::Bitmap);
@@ -69,7 +77,7 @@ int CreatePageFromImageDIB(PdfWriter* handle, void* userData, unsigned int count
 
 int CreatePageFromImageFile(PdfWriter* handle, void* userData, unsigned int count,
                             ImageSourceCallback source) {
-    if (!handle || !source)
+    if (!Writer(handle) || !source)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         return MakePagesFromSource(*Writer(handle), userData, count, source, ImageSourceKind::FilePath);
@@ -78,7 +86,7 @@ int CreatePageFromImageFile(PdfWriter* handle, void* userData, unsigned int coun
 
 int CreatePageFromImageFileStream(PdfWriter* handle, void* userData, unsigned int count,
                                   ImageSourceCallback source) {
-    if (!handle || !source)
+    if (!Writer(handle) || !source)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         return MakePagesFromSource(*Writer(handle), userData, count, source, ImageSourceKind::EncodedBytes);
@@ -86,7 +94,7 @@ int CreatePageFromImageFileStream(PdfWriter* handle, void* userData, unsigned in
 }
 
 const char* GetColourClusterErrorString(PdfWriter* handle) {
-    if (!handle)
+    if (!Writer(handle))
         return "";
     return Writer(handle)->ColourClusterError().c_str();
 }

@@ -9,6 +9,7 @@
 #include <kestrelpdfr.h>
 
 #include <climits>
+#include <memory>
 
 using namespace kestrel;
 
@@ -128,8 +129,10 @@ int ReadEveryPageEx(void* userData, int pixelFormat, double dpi, const char* pas
         });
 }
 
+// The document behind a live handle; null for any other pointer.
 ReaderDocument* Document(PdfReaderDocument* handle) {
-    return reinterpret_cast<ReaderDocument*>(handle);
+    return handles::IsLive(handle, HandleKind::ReaderDocument) ? reinterpret_cast<ReaderDocument*>(handle)
+                                                               : nullptr;
 }
 
 } // namespace
@@ -254,14 +257,15 @@ int SplitPdfFile(const char* inputPath, const char* password, int firstPage, con
 
 PdfReaderDocument* PDFCore_Init(void) {
     return Guarded<PdfReaderDocument*>(nullptr, nullptr, [] {
-        auto* document = new ReaderDocument();
+        auto document = std::make_unique<ReaderDocument>();
+        handles::Add(document.get(), HandleKind::ReaderDocument);
         document->readerHandle = InitPdfReader();
-        return reinterpret_cast<PdfReaderDocument*>(document);
+        return reinterpret_cast<PdfReaderDocument*>(document.release());
     });
 }
 
 int PDFCore_CreateDocument(PdfReaderDocument* handle, const char* infoJson) {
-    if (!handle)
+    if (!Document(handle))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         ReaderDocument* document = Document(handle);
@@ -278,7 +282,7 @@ int PDFCore_CreateDocument(PdfReaderDocument* handle, const char* infoJson) {
 
 int PDFCore_MergePdfPages(PdfReaderDocument* handle, const char* sourcePath, const char* password,
                           int pageIndex) {
-    if (!handle || !Document(handle)->readerHandle)
+    if (!Document(handle) || !Document(handle)->readerHandle)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         return PdfReaderMergePdfPages(Document(handle)->readerHandle, sourcePath, password, pageIndex);
@@ -286,7 +290,7 @@ int PDFCore_MergePdfPages(PdfReaderDocument* handle, const char* sourcePath, con
 }
 
 int PDFCore_WriteDocument(PdfReaderDocument* handle, const char* outputPath, int flags) {
-    if (!handle || !Document(handle)->readerHandle)
+    if (!Document(handle) || !Document(handle)->readerHandle)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         ReaderDocument* document = Document(handle);
@@ -297,11 +301,12 @@ int PDFCore_WriteDocument(PdfReaderDocument* handle, const char* outputPath, int
     });
 }
 
+// Forgetting the handle first makes a second destruction do nothing.
 void PDFCore_Destroy(PdfReaderDocument* handle) {
     GuardedVoid([&] {
-        ReaderDocument* document = Document(handle);
-        if (!document)
+        if (!handles::Remove(handle, HandleKind::ReaderDocument))
             return;
+        auto* document = reinterpret_cast<ReaderDocument*>(handle);
         if (document->readerHandle)
             DestroyPdfReader(document->readerHandle);
         delete document;

@@ -10,16 +10,18 @@
 
 #include <kestrelpdf/kestrelpdf.h>
 
+#include <memory>
+
 using namespace kestrel;
 
 namespace {
 
-Watermark* Held(PdfWatermark* handle) {
-    return reinterpret_cast<Watermark*>(handle);
+Watermark* Held(PdfWriter* writer, PdfWatermark* handle) {
+    return HeldBy<Watermark>(writer, handle, HandleKind::Watermark);
 }
 
-WatermarkForm* HeldForm(PdfWatermarkForm* handle) {
-    return reinterpret_cast<WatermarkForm*>(handle);
+WatermarkForm* HeldForm(PdfWriter* writer, PdfWatermarkForm* handle) {
+    return HeldBy<WatermarkForm>(writer, handle, HandleKind::WatermarkForm);
 }
 
 // The previous writer-wide watermark goes whatever the new one's fate.
@@ -64,7 +66,7 @@ extern "C" {
 // under an empty name, a second watermark's bytes would silently reuse the first one's font.
 int SetTextWatermark(PdfWriter* handle, const char* json, const unsigned char* fontBytes, size_t fontSize,
                      const char* fontName) {
-    if (!handle)
+    if (!Writer(handle))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         WriterInstance& writer = *Writer(handle);
@@ -75,7 +77,7 @@ int SetTextWatermark(PdfWriter* handle, const char* json, const unsigned char* f
 }
 
 int SetImageWatermark(PdfWriter* handle, const char* json, const unsigned char* imageBytes, size_t size) {
-    if (!handle)
+    if (!Writer(handle))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         WriterInstance& writer = *Writer(handle);
@@ -88,7 +90,7 @@ int SetImageWatermark(PdfWriter* handle, const char* json, const unsigned char* 
 }
 
 int RemoveWatermark(PdfWriter* handle) {
-    if (!handle)
+    if (!Writer(handle))
         return PDF_ERR_INVALID_ARGUMENT;
     ClearWatermark(*Writer(handle));
     return PDF_OK;
@@ -102,12 +104,13 @@ PdfWatermark* NewImageWatermark(PdfWriter* handle, const char* json, const unsig
         return nullptr;
     int code = PDF_OK;
     PdfWatermark* made = Guarded<PdfWatermark*>(nullptr, nullptr, [&]() -> PdfWatermark* {
-        WriterInstance& writer = *Writer(handle);
-        if (!writer.Engine() || !imageBytes) {
+        WriterInstance* writer = Writer(handle);
+        if (!writer || !writer->Engine() || !imageBytes) {
             code = PDF_ERR_INVALID_ARGUMENT;
             return nullptr;
         }
-        return reinterpret_cast<PdfWatermark*>(ReadImageWatermark(writer, json, imageBytes, size).release());
+        return reinterpret_cast<PdfWatermark*>(
+            writer->HeldWatermarks().Hand(ReadImageWatermark(*writer, json, imageBytes, size)));
     });
     if (result)
         *result = code;
@@ -122,13 +125,17 @@ PdfWatermarkForm* NewWatermarkFormXObject(PdfWriter* handle, PdfWatermark* water
         return nullptr;
     int code = PDF_OK;
     PdfWatermarkForm* made = Guarded<PdfWatermarkForm*>(nullptr, nullptr, [&]() -> PdfWatermarkForm* {
-        WriterInstance& writer = *Writer(handle);
-        if (!writer.Engine()) {
+        Watermark* held = Held(handle, watermark);
+        if (!held || !Writer(handle)->Engine()) {
             code = PDF_ERR_INVALID_ARGUMENT;
             return nullptr;
         }
-        const auto form = MakeWatermarkForm(writer.Engine()->Document(), *Held(watermark));
-        return form ? reinterpret_cast<PdfWatermarkForm*>(new WatermarkForm(*form)) : nullptr;
+        WriterInstance& writer = *Writer(handle);
+        const auto form = MakeWatermarkForm(writer.Engine()->Document(), *held);
+        if (!form)
+            return nullptr;
+        return reinterpret_cast<PdfWatermarkForm*>(
+            writer.HeldWatermarkForms().Hand(std::make_unique<WatermarkForm>(*form)));
     });
     if (result)
         *result = code;
@@ -139,28 +146,31 @@ int AddImageWatermarkToPage(PdfWriter* handle, PdfPage* page, PdfWatermark* wate
                             PdfWatermarkForm* form) {
     if (!handle || !page || !watermark)
         return PDF_OK;
+    if (!Page(handle, page) || !Held(handle, watermark) || (form && !HeldForm(handle, form)))
+        return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         WriterInstance& writer = *Writer(handle);
         if (!writer.Engine())
             return PDF_ERR_INVALID_ARGUMENT;
         DocumentContext& document = writer.Engine()->Document();
-        Watermark& held = *Held(watermark);
-        held.box = Page(page)->MediaBox();
+        Watermark& held = *Held(handle, watermark);
+        held.box = Page(handle, page)->MediaBox();
         std::optional<WatermarkForm> madeForThisCall;
         if (!form) {
             madeForThisCall = MakeWatermarkForm(document, held);
             if (!madeForThisCall)
                 return PDF_ERR_WRITER;
         }
-        return PaintWatermark(document, *Page(page), held, form ? *HeldForm(form) : *madeForThisCall);
+        return PaintWatermark(document, *Page(handle, page), held,
+                              form ? *HeldForm(handle, form) : *madeForThisCall);
     });
 }
 
 void FreeWatermarkAndFormXObject(PdfWriter* handle, PdfWatermark* watermark, PdfWatermarkForm* form) {
-    if (!handle)
-        return;
-    delete Held(watermark);
-    delete HeldForm(form);
+    if (WriterInstance* owner = TakerOf(handle, watermark, HandleKind::Watermark))
+        owner->HeldWatermarks().Take(watermark);
+    if (WriterInstance* owner = TakerOf(handle, form, HandleKind::WatermarkForm))
+        owner->HeldWatermarkForms().Take(form);
 }
 
 } // extern "C"

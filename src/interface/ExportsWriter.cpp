@@ -4,6 +4,8 @@
 
 #include <kestrelpdf/kestrelpdf.h>
 
+#include <memory>
+
 using namespace kestrel;
 
 namespace {
@@ -18,7 +20,12 @@ PdfWriter* InitWriter(const char* configJson, const char* outputPath, bool toFil
             return nullptr;
         }
         code = PDF_ERR_NO_MEMORY;
-        return WriterInstance::Create(configJson, outputPath, toFile, code);
+        std::unique_ptr<WriterInstance> made(WriterInstance::Create(configJson, outputPath, toFile, code));
+        if (made) {
+            code = PDF_ERR_NO_MEMORY; // should the handle not be recorded
+            handles::Add(made.get(), HandleKind::Writer);
+        }
+        return made.release();
     });
     if (result)
         *result = writer ? PDF_OK : code;
@@ -39,7 +46,7 @@ PdfWriter* PDFInitForFileFromJsonString(const char* configJson, const char* outp
 }
 
 int EndPdfFile(PdfWriter* handle) {
-    if (!handle)
+    if (!Writer(handle))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         WriterInstance* writer = Writer(handle);
@@ -51,7 +58,7 @@ int EndPdfFile(PdfWriter* handle) {
 }
 
 int GetPdfStream(PdfWriter* handle, StreamCallback callback, void* userData) {
-    if (!handle)
+    if (!Writer(handle))
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
         WriterInstance* writer = Writer(handle);
@@ -68,8 +75,10 @@ int GetPdfStream(PdfWriter* handle, StreamCallback callback, void* userData) {
     });
 }
 
+// Forgetting the handle first makes a second release, or one racing with it, do nothing.
 void ReleasePdf(PdfWriter* handle) {
-    GuardedVoid([&] { delete Writer(handle); });
+    if (handles::Remove(handle, HandleKind::Writer))
+        GuardedVoid([&] { delete reinterpret_cast<WriterInstance*>(handle); });
 }
 
 } // extern "C"

@@ -16,6 +16,10 @@ namespace {
 const char kIccRegistry[] = "http://www.color.org";
 }
 
+WriterInstance::WriterInstance()
+    : heldPages_(HandleKind::Page, this), heldWatermarks_(HandleKind::Watermark, this),
+      heldWatermarkForms_(HandleKind::WatermarkForm, this) {}
+
 void WriterInstance::SetWatermark(std::unique_ptr<Watermark> watermark) {
     watermark_ = std::move(watermark);
 }
@@ -25,6 +29,8 @@ void WriterInstance::SetWatermarkForm(std::unique_ptr<WatermarkForm> form) {
 }
 
 WriterInstance::~WriterInstance() {
+    // A page may still hold a content stream open on the engine's output.
+    heldPages_.Clear();
     writer_.reset();
     memoryStream_.reset();
     if (errorFlag_ && outputCreated_)

@@ -3,6 +3,7 @@
 #include "engine/OutputStringBufferStream.h"
 #include "engine/PdfDocumentWriter.h"
 #include "engine/WriterOptions.h"
+#include "interface/HeldHandles.h"
 
 #include <memory>
 #include <string>
@@ -34,7 +35,7 @@ struct WriterSettings {
 // One PDF being written, from an init export to ReleasePdf.
 class WriterInstance {
 public:
-    WriterInstance() = default;
+    WriterInstance();
     ~WriterInstance();
     WriterInstance(const WriterInstance&) = delete;
     WriterInstance& operator=(const WriterInstance&) = delete;
@@ -63,6 +64,10 @@ public:
     WatermarkForm* CurrentWatermarkForm() const { return watermarkForm_.get(); }
     void SetWatermark(std::unique_ptr<Watermark> watermark);
     void SetWatermarkForm(std::unique_ptr<WatermarkForm> form);
+    // What the host was given through this writer and has not given back; destroyed with the writer.
+    HeldHandles<PDFPage>& HeldPages() { return heldPages_; }
+    HeldHandles<Watermark>& HeldWatermarks() { return heldWatermarks_; }
+    HeldHandles<WatermarkForm>& HeldWatermarkForms() { return heldWatermarkForms_; }
 
 private:
     WriterSettings settings_;
@@ -75,6 +80,9 @@ private:
     std::unique_ptr<OutputStringBufferStream> memoryStream_;
     std::unique_ptr<Watermark> watermark_;
     std::unique_ptr<WatermarkForm> watermarkForm_;
+    HeldHandles<PDFPage> heldPages_;
+    HeldHandles<Watermark> heldWatermarks_;
+    HeldHandles<WatermarkForm> heldWatermarkForms_;
 };
 
 } // namespace kestrel
