@@ -5,6 +5,7 @@ install(TARGETS kestrelpdf EXPORT KestrelPdfTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/include/kestrelpdf/kestrelpdf.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kestrelpdf)
+# The reader library adds its own target (KestrelPdf::kestrelpdfr) to the same export set.
 install(EXPORT KestrelPdfTargets NAMESPACE KestrelPdf::
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KestrelPdf)
 
@@ -16,5 +17,5 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/KestrelPdfConfigVersion.cma
 install(FILES ${CMAKE_BINARY_DIR}/KestrelPdfConfig.cmake ${CMAKE_BINARY_DIR}/KestrelPdfConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/KestrelPdf)
 
-configure_file(${CMAKE_SOURCE_DIR}/cmake/kestrelpdf.pc.in ${CMAKE_BINARY_DIR}/kestrelpdf.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/kestrelpdf.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+kpdf_install_pkgconfig(kestrelpdf
+    "Writes PDF files from images, text, paths and annotations; reads, renders, merges and splits PDFs")

@@ -1,7 +1,7 @@
 // Times the reader library on one file: pages rendered per second, and one merge.
 // Usage: reader_bench FILE.pdf DPI PAGES MERGE_WITH.pdf
 // Prints "render_pages_per_second N" and "merge_seconds S" for compare.sh.
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Feeds PDF bytes to splitting (every page into a new document, annotations and links carried
 // along) and reads the annotations of the result back.
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // Feeds PDF bytes to the reader's page count, content kinds, information, annotations and
 // low-resolution rendering, touching every byte handed back so the sanitizers see it.
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "reader/WholeFile.h"
 
 #include <kestrelpdf/kestrelpdf.h>
-#include <kestrelpdfr.h>
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <climits>
 #include <memory>

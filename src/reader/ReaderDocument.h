@@ -1,6 +1,6 @@
 #pragma once
 
-#include <kestrelpdfr.h>
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <string>
 

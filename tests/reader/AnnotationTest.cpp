@@ -1,7 +1,7 @@
 // Annotations read back as the JSON the writer accepts.
 #include "MiniPdf.h"
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <sstream>
 

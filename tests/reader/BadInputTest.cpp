@@ -1,7 +1,7 @@
 // Damaged, foreign and locked input, bad arguments: codes, never a crash.
 #include "MiniPdf.h"
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // Content kind flags on real files and on hand-made pages that isolate one kind each.
 #include "MiniPdf.h"
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 namespace readertest {
 namespace {

@@ -1,6 +1,6 @@
 // Page counts and document information against pdfinfo on real files.
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <cmath>
 

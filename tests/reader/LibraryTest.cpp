@@ -1,6 +1,6 @@
 // The library as a whole: what it exports, and independent calls on several threads at once.
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <fstream>
 #include <set>
@@ -49,7 +49,7 @@ TEST(LibraryTest, ExportsExactlyTheReaderFunctions) {
 TEST(LibraryTest, HeaderCompilesAsC) {
     std::string source = ScratchPath("header.c");
     std::ofstream(source)
-        << "#include <kestrelpdfr.h>\nint main(void) { return KPDFR_KIND_SCAN == 4 ? 0 : 1; }\n";
+        << "#include <kestrelpdf/kestrelpdfr.h>\nint main(void) { return KPDFR_KIND_SCAN == 4 ? 0 : 1; }\n";
     std::string command = "cc -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only -I " +
                           Quote(KPDFR_INCLUDE_DIR) + " " + Quote(source);
     EXPECT_EQ(RunCommand(command).exitCode, 0);

@@ -1,7 +1,7 @@
 // Merged and split files: page counts, qpdf --check, and the text of every page kept.
 #include "MiniPdf.h"
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 namespace readertest {
 namespace {

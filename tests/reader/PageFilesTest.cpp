@@ -1,6 +1,6 @@
 // Pages rendered to PNG, JPEG and TIFF files, read back with libpng, libjpeg-turbo and libtiff.
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <png.h>
 #include <tiffio.h>

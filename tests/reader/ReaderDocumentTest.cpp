@@ -1,6 +1,6 @@
 // The reader document: pages appended from files, information replaced, written with options.
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <memory>
 #include <sstream>

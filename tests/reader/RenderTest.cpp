@@ -1,7 +1,7 @@
 // Rendered pages against MuPDF's own command-line renderer (pixel-exact), and the DIB layout.
 #include "MiniPdf.h"
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "ExportGuard.h"
 #include "MupdfSession.h"
 #include "OpenedPdf.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <string>
 

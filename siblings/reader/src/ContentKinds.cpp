@@ -2,7 +2,7 @@
 
 #include "MupdfSession.h"
 #include "ReaderCodes.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "MupdfSession.h"
 #include "OpenedPdf.h"
 #include "PdfAssembly.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 using namespace kpdfr;
 

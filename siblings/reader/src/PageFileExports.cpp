@@ -6,7 +6,7 @@
 #include "OutputPattern.h"
 #include "PageImageFiles.h"
 #include "PageRasterizer.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "AnnotationGrafting.h"
 #include "MupdfSession.h"
 #include "ReaderCodes.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <algorithm>
 #include <cstdio>

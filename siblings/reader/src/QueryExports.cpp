@@ -4,7 +4,7 @@
 #include "ExportGuard.h"
 #include "MupdfSession.h"
 #include "OpenedPdf.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <string>
 

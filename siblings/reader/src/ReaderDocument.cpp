@@ -4,7 +4,7 @@
 #include "OpenedPdf.h"
 #include "PdfAssembly.h"
 #include "ReaderCodes.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <json/json.h>
 

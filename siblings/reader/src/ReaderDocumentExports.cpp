@@ -1,7 +1,7 @@
 // The reader document: an empty PDF that pages of files are appended to, then written.
 #include "ExportGuard.h"
 #include "ReaderDocument.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // Rendering pages of a PDF in memory to packed DIBs handed to callbacks.
 #include "ExportGuard.h"
 #include "PageDelivery.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <cmath>
 
