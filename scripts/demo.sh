@@ -6,6 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 output="${1:-$root/build/example.pdf}"
 bash "$root/scripts/build.sh" "$root/build/release" "$root/build/install"
+bash "$root/scripts/setup.sh" demo
 samples="$root/build/samples"
 bash "$root/scripts/make-sample-images.sh" "$samples" > /dev/null
 "$root/build/install/bin/kpdf" images "$samples/colour-page.jpg" "$samples/colour-page.png" \

@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the tools need.
-# The package lists live in scripts/packages/*.txt ('#' starts a comment).
+# Installs the Debian packages of the named lists in scripts/packages/ ('#' starts a comment):
+#   scripts/setup.sh [LIST...]      e.g. scripts/setup.sh build test
+#   build  building the library, its sibling libraries and kpdf
+#   test   what the tests need besides: GoogleTest, the independent checkers, fonts, sample images
+#   demo   what scripts/demo.sh needs besides the build
+#   bench  what the benchmarks need besides the build
+#   fuzz   clang for libFuzzer builds
+# Without a list, every list is installed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-packages=$(sed -e 's/#.*//' "$here"/packages/*.txt | tr -s ' \n' ' ')
+lists=("$@")
+if [ ${#lists[@]} -eq 0 ]; then
+    for file in "$here"/packages/*.txt; do lists+=("$(basename "$file" .txt)"); done
+fi
+files=()
+for list in "${lists[@]}"; do
+    file="$here/packages/$list.txt"
+    if [ ! -f "$file" ]; then
+        echo "setup.sh: no package list '$list' (scripts/packages/$list.txt)" >&2
+        exit 2
+    fi
+    files+=("$file")
+done
+packages=$(sed -e 's/#.*//' "${files[@]}" | tr -s ' \n' ' ')
 sudo_cmd=""
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
 missing=""
@@ -17,6 +36,6 @@ if [ -n "${missing// /}" ]; then
 fi
 
 # A locale with a decimal comma, so the number-formatting tests can prove they ignore the locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [[ " ${lists[*]} " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     $sudo_cmd localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "note: could not generate de_DE.UTF-8" >&2
 fi

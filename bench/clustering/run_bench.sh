@@ -9,9 +9,11 @@
 # and, for comparison, as JPEG at quality 50. Quality: PSNR of the layered page against the scan,
 # and the share of the page's words (pdftotext) that tesseract reads on the layered page and on
 # the JPEG q80 page.
-# Needs poppler-utils, libjpeg-turbo-progs, libopenjp2-tools, libtiff-tools, tesseract-ocr.
+# Needs poppler-utils, libjpeg-turbo-progs, libopenjp2-tools, libtiff-tools, tesseract-ocr (installed
+# first from scripts/packages/bench.txt).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bash "$here/../../scripts/setup.sh" bench
 build="${1:?usage: $0 BUILD_DIR [PDF] [PAGES...]}"
 module="$build/lib/x64/libColourClusteringWrapper.so"
 bench="$build/bin/clustering_bench"

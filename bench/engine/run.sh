@@ -2,6 +2,7 @@
 # Pages per second and peak memory of the writer, to a file and to memory.
 #   bench/engine/run.sh BUILD_DIR
 set -euo pipefail
+bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/setup.sh" bench
 bench="${1:?build folder}/bin/bench_writer"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

@@ -7,6 +7,7 @@
 #  4. Peak RSS of kpdf images for 20 and 200 pages.
 #   bench/imaging/run_bench.sh BUILD_DIR [PAGES]     (a release build with kpdf and bench_imaging_pages)
 set -euo pipefail
+bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/setup.sh" bench
 build="${1:?usage: run_bench.sh BUILD_DIR [PAGES]}"
 pages="${2:-20}"
 kpdf="$build/bin/kpdf"

@@ -10,13 +10,14 @@
 # The default pages: drawings and glyph tables (TeX Gyre Termes), prose (nettle), blue headings,
 # tinted code boxes and a cover (LittleCMS tutorial), tables of hairline rules and charts (zlib's CRC
 # paper), and two of them as grey scans.
-# Needs poppler-utils, tesseract-ocr, djvulibre-bin (scripts/packages/mrcpages.txt, clustering.txt).
+# Needs poppler-utils, tesseract-ocr, djvulibre-bin (installed first from scripts/packages/bench.txt).
 # VARIANTS="mrc jpeg-q80" runs only the named variants (djvu-2layer names the DjVu page); the
 # "masks" and "backgr" columns split a page's image bytes into its stencil masks and its background.
 # SEEDS="1 2 3" makes each page once per grain seed (labels end in :sN) and closes with the mean OCR
 # accuracy of each page and variant over the seeds: tesseract moves by a few characters with any
 # change of the pixels, so single pages differ by tenths of a point in either direction.
 set -euo pipefail
+bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/setup.sh" bench
 build="$(cd "${1:?usage: $0 BUILD_DIR [PDF PAGE...]}" && pwd)"
 shift
 bench="$build/bin/mrcpage_bench"

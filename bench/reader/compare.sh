@@ -7,6 +7,7 @@
 # Ratios above 1 mean the reader library is faster. The machine is shared: each figure is the
 # best of three runs.
 set -euo pipefail
+bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/setup.sh" bench
 build=${1:?build folder}
 dpi=${2:-150}
 pages=${3:-30}
