@@ -13,7 +13,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 (cd "$tests" && ctest --output-on-failure -j"$jobs" --timeout 900)
 
 # The installed package, used as hosts would use it: the examples built through the CMake package
-# (find_package(KestrelPdf)) and again through pkg-config, the writer's and the reader library's.
+# (find_package(KestrelPdf)) and again through pkg-config, the writer's and the reader library's, and
+# the guide's examples (examples/guide).
 prefix="$root/build/install"
 bash "$root/scripts/build.sh" "$root/build/release" "$prefix"
 examples="$root/build/examples"
@@ -30,4 +31,8 @@ qpdf --check "$examples/pages.pdf"
 "$examples/write-pages-pc" "$examples/pages-pc.pdf" 2
 "$examples/read-info" "$examples/pages.pdf" | grep -x "pages: 12"
 "$examples/read-info-pc" "$examples/pages-pc.pdf" | grep -x "pages: 2"
+"$examples/guide/text-and-paths" "$examples/page.pdf"
+qpdf --check "$examples/page.pdf"
+# The tool's manual page and completion, installed beside it.
+test -f "$prefix/share/man/man1/kpdf.1" && test -f "$prefix/share/bash-completion/completions/kpdf"
 echo "all tests passed"
