@@ -19,3 +19,6 @@ install(FILES ${CMAKE_BINARY_DIR}/KestrelPdfConfig.cmake ${CMAKE_BINARY_DIR}/Kes
 
 kpdf_install_pkgconfig(kestrelpdf
     "Writes PDF files from images, text, paths and annotations; reads, renders, merges and splits PDFs")
+
+# The licence and the notices of the linked libraries travel with the binaries.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/NOTICE DESTINATION ${CMAKE_INSTALL_DOCDIR})
