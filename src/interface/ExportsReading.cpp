@@ -9,7 +9,9 @@
 #include <kestrelpdf/kestrelpdfr.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <string>
 
 using namespace kestrel;
 
@@ -23,22 +25,38 @@ struct Input {
     int size = 0;
 };
 
-Input PathOrData(const void* pathOrData, long long size) {
+// Stream bytes are never taken for a path, and a length that is 0 or does not fit the readers' count is
+// refused before the bytes are looked at.
+Input StreamBytes(const unsigned char* bytes, size_t length) {
     Input input;
-    if (!pathOrData) {
+    if (length == 0 || length > INT_MAX) {
         input.code = PDF_ERR_INVALID_ARGUMENT;
-    } else if (size == 0) {
-        input.file = ReadWholeFile(static_cast<const char*>(pathOrData));
-        input.code = input.file.code;
-        input.data = input.file.data.get();
-        input.size = input.file.size;
-    } else if (size < 0 || size > INT_MAX) {
-        input.code = PDF_ERR_INVALID_ARGUMENT; // never cut a length to its low bits
     } else {
-        input.data = static_cast<const unsigned char*>(pathOrData);
-        input.size = static_cast<int>(size);
+        input.data = bytes;
+        input.size = static_cast<int>(length);
     }
     return input;
+}
+
+// A path ends at its first zero byte, and never after the length the host gave (0: no length given; the
+// allocator's extra zero byte ends it then).
+Input PathBytes(const char* bytes, size_t length) {
+    Input input;
+    input.file = ReadWholeFile(std::string(bytes, strnlen(bytes, length == 0 ? SIZE_MAX : length)));
+    input.code = input.file.code;
+    input.data = input.file.data.get();
+    input.size = input.file.size;
+    return input;
+}
+
+Input PathOrData(const void* pathOrData, long long size) {
+    if (!pathOrData || size < 0) {
+        Input input;
+        input.code = PDF_ERR_INVALID_ARGUMENT;
+        return input;
+    }
+    return size == 0 ? PathBytes(static_cast<const char*>(pathOrData), 0)
+                     : StreamBytes(static_cast<const unsigned char*>(pathOrData), static_cast<size_t>(size));
 }
 
 enum class Source { File, FileStream };
@@ -63,13 +81,8 @@ SourcedPdf FromSource(void* userData, PdfSourceCallback source, Source kind) {
         pdf.empty = true;
         return pdf;
     }
-    if (kind == Source::File) {
-        pdf.input = PathOrData(buffer, 0);
-    } else {
-        pdf.input = PathOrData(buffer, static_cast<long long>(length));
-        if (length == 0)
-            pdf.input.code = PDF_ERR_INVALID_ARGUMENT;
-    }
+    pdf.input = kind == Source::File ? PathBytes(static_cast<const char*>(buffer), length)
+                                     : StreamBytes(static_cast<const unsigned char*>(buffer), length);
     pdf.code = pdf.input.code;
     return pdf;
 }

@@ -2,6 +2,8 @@
 
 #include "ReaderCodes.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -13,6 +15,12 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// A folder opens for reading too; only a regular file holds a PDF.
+bool IsRegularFile(std::FILE* file) {
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 long FileLength(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) {
@@ -29,7 +37,7 @@ int ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
         return kInvalidArgument;
     }
     FileHandle file(std::fopen(path, "rb"));
-    if (!file) {
+    if (!file || !IsRegularFile(file.get())) {
         return kFileOpen;
     }
     long length = FileLength(file.get());

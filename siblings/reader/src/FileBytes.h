@@ -6,7 +6,8 @@
 
 namespace kpdfr {
 
-// 0 with the bytes; 4 for a null path, 411 when the file cannot be read, 1 when it does not fit.
+// 0 with the bytes; 4 for a null path, 411 when the file cannot be read (or is not a regular file), 1
+// when it does not fit.
 int ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
 
 // 0 when the file was created (or truncated) and holds exactly the bytes; otherwise 805, and a

@@ -56,6 +56,10 @@ int OpenedPdf::OpenFile(const char* path, const char* password) {
     if (code != kOk) {
         return code;
     }
+    // An empty file is a file without a PDF in it, not a request without data.
+    if (fileBytes_.empty()) {
+        return kNotPdf;
+    }
     return OpenMemory(fileBytes_.data(), static_cast<long long>(fileBytes_.size()), password);
 }
 

@@ -19,7 +19,7 @@ public:
     // positive, 801 for bytes MuPDF cannot make a
     // document of (or only an empty one after repair), 802 for a missing or wrong password.
     int OpenMemory(const void* data, long long size, const char* password);
-    // Reads the file into memory this object keeps; 411 when it cannot be read.
+    // Reads the file into memory this object keeps; 411 when it cannot be read, 801 when it is empty.
     int OpenFile(const char* path, const char* password);
 
     pdf_document* pdf() const { return doc_; }
