@@ -14,6 +14,14 @@ int MiniPdf::AddStream(const std::string& entries, const std::string& data) {
                "\nendstream");
 }
 
+void MiniPdf::Replace(int object, const std::string& body) {
+    objects_.at(static_cast<size_t>(object - 1)) = body;
+}
+
+void MiniPdf::MisplaceInTable(int object, size_t offset) {
+    misplaced_[object] = offset;
+}
+
 std::vector<unsigned char> MiniPdf::Bytes() const {
     std::string file = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     std::vector<size_t> offsets;
@@ -23,9 +31,11 @@ std::vector<unsigned char> MiniPdf::Bytes() const {
     }
     size_t xref = file.size();
     file += "xref\n0 " + std::to_string(objects_.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        auto misplaced = misplaced_.find(static_cast<int>(i + 1));
         char entry[32];
-        std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n", offset);
+        std::snprintf(entry, sizeof(entry), "%010zu 00000 n \n",
+                      misplaced == misplaced_.end() ? offsets[i] : misplaced->second);
         file += entry;
     }
     file += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +

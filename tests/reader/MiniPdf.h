@@ -1,6 +1,7 @@
 // Small hand-made PDF files for the cases no shipped file covers (scans, OCR layers, annotations).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,15 @@ public:
     int Add(const std::string& body);
     // A stream object with the dictionary entries (without << >>) and the raw data.
     int AddStream(const std::string& entries, const std::string& data);
+    // Replaces the body of an object added before (for objects that name later ones).
+    void Replace(int object, const std::string& body);
+    // The cross-reference table gives the object this offset instead of its own.
+    void MisplaceInTable(int object, size_t offset);
     std::vector<unsigned char> Bytes() const;
 
 private:
     std::vector<std::string> objects_;
+    std::map<int, size_t> misplaced_;
 };
 
 // One US-letter page: objects 1 catalog, 2 pages, 3 page, 4 contents, then the extra objects

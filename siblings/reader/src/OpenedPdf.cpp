@@ -9,12 +9,23 @@
 namespace kpdfr {
 namespace {
 
+// A reference to an object the file does not have is no page; an object the file has is one, even when
+// it cannot be read (callers refuse those).
+bool IsPageInFile(fz_context* ctx, pdf_document* doc, pdf_obj* page) {
+    if (pdf_is_dict(ctx, page)) {
+        return true;
+    }
+    int num = pdf_is_indirect(ctx, page) ? pdf_to_num(ctx, page) : 0;
+    pdf_xref_entry* entry =
+        num > 0 && num < pdf_xref_len(ctx, doc) ? pdf_get_xref_entry(ctx, doc, num) : nullptr;
+    return entry != nullptr && (entry->type == 'n' || entry->type == 'o');
+}
+
 bool PageExists(fz_context* ctx, pdf_document* doc, int pageIndex) {
     bool exists = false;
     fz_var(exists);
     fz_try(ctx) {
-        pdf_lookup_page_obj(ctx, doc, pageIndex);
-        exists = true;
+        exists = IsPageInFile(ctx, doc, pdf_lookup_page_obj(ctx, doc, pageIndex));
     }
     fz_catch(ctx) {
         if (fz_caught(ctx) == FZ_ERROR_MEMORY) {
@@ -70,6 +81,17 @@ int OpenedPdf::OpenMemory(const void* data, long long size, const char* password
     if (ctx_ == nullptr) {
         return kNoMemory;
     }
+    size_ = size;
+    int code = Open(data, size, password);
+    if (code == kOk) {
+        code = SettleRepair(data, size, password);
+    }
+    return code == kOk ? CountPages() : code;
+}
+
+int OpenedPdf::Open(const void* data, long long size, const char* password) {
+    pdf_drop_document(ctx_, doc_);
+    doc_ = nullptr;
     fz_stream* stream = nullptr;
     int code = kOk;
     fz_var(stream);
@@ -78,13 +100,6 @@ int OpenedPdf::OpenMemory(const void* data, long long size, const char* password
         stream = fz_open_memory(ctx_, static_cast<const unsigned char*>(data), static_cast<size_t>(size));
         doc_ = pdf_open_document_with_stream(ctx_, stream);
         code = Authenticate(password);
-        if (code == kOk) {
-            pageCount_ = TrustedPageCount(ctx_, doc_);
-            // Repair turns any bytes into some document; one without pages is not a PDF we can use.
-            if (pageCount_ <= 0 && pdf_was_repaired(ctx_, doc_)) {
-                code = kNotPdf;
-            }
-        }
     }
     fz_always(ctx_) {
         fz_drop_stream(ctx_, stream);
@@ -93,6 +108,77 @@ int OpenedPdf::OpenMemory(const void* data, long long size, const char* password
         code = CodeForCaughtError(ctx_, kNotPdf);
     }
     return code;
+}
+
+int OpenedPdf::CountPages() {
+    int code = kOk;
+    fz_var(code);
+    fz_try(ctx_) {
+        pageCount_ = TrustedPageCount(ctx_, doc_);
+        // Repair turns any bytes into some document; one without pages is not a PDF we can use.
+        if (pageCount_ <= 0 && pdf_was_repaired(ctx_, doc_)) {
+            code = kNotPdf;
+        }
+    }
+    fz_catch(ctx_) {
+        code = CodeForCaughtError(ctx_, kNotPdf);
+    }
+    return code;
+}
+
+// MuPDF rebuilds the cross-reference table from the file the first time it meets an object that is not
+// where the table says, in the middle of whatever it is doing: objects found before are then stale, and a
+// rebuild that fails (a broken object before the trailer ends its scan) leaves a document without
+// objects, whose pages come out empty. So when an object is out of place, the file is read both ways
+// before anything else: rebuilt, and by its table with no rebuild ever (an object out of place then reads
+// as null). The rebuilt document is kept when it has every page and object the table has.
+int OpenedPdf::SettleRepair(const void* data, long long size, const char* password) {
+    XrefSurvey table;
+    bool settled = true;
+    fz_var(table);
+    fz_var(settled);
+    fz_try(ctx_) {
+        if (!pdf_was_repaired(ctx_, doc_)) {
+            table = SurveyXref(ctx_, doc_);
+            settled = table.firstMisplaced == 0;
+        }
+    }
+    fz_catch(ctx_) {
+        return CodeForCaughtError(ctx_, kOk); // a survey cut short leaves the document as MuPDF opened it
+    }
+    if (settled) {
+        return kOk;
+    }
+    doc_->repair_attempted = 1; // MuPDF's own mark of a document it does not rebuild (again)
+    pdf_document* byTable = doc_;
+    doc_ = nullptr;
+    int code = Open(data, size, password);
+    if (code == kOk && RebuildKeepsEverything(byTable, table)) {
+        pdf_drop_document(ctx_, byTable);
+        return kOk;
+    }
+    pdf_drop_document(ctx_, doc_);
+    doc_ = byTable;
+    return code == kNoMemory ? code : kOk;
+}
+
+bool OpenedPdf::RebuildKeepsEverything(pdf_document* byTable, const XrefSurvey& table) {
+    bool kept = false;
+    fz_var(kept);
+    fz_try(ctx_) {
+        fz_try(ctx_) {
+            pdf_drop_obj(ctx_, pdf_load_object(ctx_, doc_, table.firstMisplaced));
+        }
+        fz_catch(ctx_) {
+            fz_rethrow_if(ctx_, FZ_ERROR_MEMORY);
+        }
+        kept = pdf_was_repaired(ctx_, doc_) && SurveyXref(ctx_, doc_).objectsInUse >= table.objectsInUse &&
+               TrustedPageCount(ctx_, doc_) >= TrustedPageCount(ctx_, byTable);
+    }
+    fz_catch(ctx_) {
+        kept = false;
+    }
+    return kept;
 }
 
 // Called inside the caller's fz_try.

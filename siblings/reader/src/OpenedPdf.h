@@ -1,6 +1,8 @@
 // An input PDF opened with MuPDF, authenticated, with its page count.
 #pragma once
 
+#include "XrefSurvey.h"
+
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
@@ -16,8 +18,9 @@ public:
     OpenedPdf& operator=(const OpenedPdf&) = delete;
 
     // The bytes stay the caller's and must outlive this object. 4 for null data or a size that is not
-    // positive, 801 for bytes MuPDF cannot make a
-    // document of (or only an empty one after repair), 802 for a missing or wrong password.
+    // positive, 801 for bytes MuPDF cannot make a document of (or only an empty one after repair), 802
+    // for a missing or wrong password. A document opened is never repaired later: reading it cannot
+    // change the objects already found.
     int OpenMemory(const void* data, long long size, const char* password);
     // Reads the file into memory this object keeps; 411 when it cannot be read, 801 when it is empty.
     int OpenFile(const char* path, const char* password);
@@ -27,14 +30,22 @@ public:
     // The pages that can be found, which a damaged /Count may overstate.
     int pageCount() const { return pageCount_; }
     bool encrypted() const { return encrypted_; }
+    // The length of the file's bytes.
+    long long size() const { return size_; }
 
 private:
+    // Opens and authenticates doc_, dropping any document before.
+    int Open(const void* data, long long size, const char* password);
+    int SettleRepair(const void* data, long long size, const char* password);
+    bool RebuildKeepsEverything(pdf_document* byTable, const XrefSurvey& table);
+    int CountPages();
     int Authenticate(const char* password);
 
     fz_context* ctx_;
     pdf_document* doc_ = nullptr;
     std::vector<unsigned char> fileBytes_;
     int pageCount_ = 0;
+    long long size_ = 0;
     bool encrypted_ = false;
 };
 

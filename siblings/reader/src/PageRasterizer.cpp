@@ -5,6 +5,8 @@
 #include "PackedDib.h"
 #include "ReaderCodes.h"
 
+#include <mupdf/pdf.h>
+
 #include <climits>
 #include <cmath>
 
@@ -34,12 +36,17 @@ class PageDrawing {
 public:
     explicit PageDrawing(fz_context* ctx) : ctx_(ctx), page_(ctx) {}
 
-    // 804 when the page cannot be loaded, 806 when its image would be too large to hand over.
+    // 804 when the page cannot be loaded (also when its object is not a dictionary: MuPDF would draw a
+    // blank letter-sized page for it), 806 when its image would be too large to hand over.
     int Load(fz_document* doc, int pageIndex, double dpi) {
         int code = kOk;
         fz_var(code);
         fz_try(ctx_) {
             *page_.receive() = fz_load_page(ctx_, doc, pageIndex);
+            pdf_page* pdfPage = pdf_page_from_fz_page(ctx_, page_.get());
+            if (pdfPage != nullptr && !pdf_is_dict(ctx_, pdfPage->obj)) {
+                fz_throw(ctx_, FZ_ERROR_GENERIC, "page %d cannot be read", pageIndex + 1);
+            }
             auto zoom = static_cast<float>(dpi / kPointsPerInch);
             ctm_ = fz_scale(zoom, zoom);
             box_ = fz_round_rect(fz_transform_rect(fz_bound_page(ctx_, page_.get()), ctm_));

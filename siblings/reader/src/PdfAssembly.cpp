@@ -3,6 +3,7 @@
 #include "AnnotationGrafting.h"
 #include "MupdfSession.h"
 #include "ReaderCodes.h"
+#include "StreamLengths.h"
 #include <kestrelpdf/kestrelpdfr.h>
 
 #include <algorithm>
@@ -47,6 +48,27 @@ void AdoptFormFields(fz_context* ctx, pdf_document* destination, pdf_graft_map* 
     }
 }
 
+// What AppendPages grafts: the pages, the document information and the form.
+void SettleGraftedLengths(fz_context* ctx, const OpenedPdf& source, const PageObjects& pages, int first,
+                          int last, StreamWalk& walk) {
+    for (int page = first; page <= last; ++page) {
+        SettleStreamLengths(ctx, source.pdf(), pages.pages[page], source.size(), walk);
+    }
+    pdf_obj* trailer = pdf_trailer(ctx, source.pdf());
+    SettleStreamLengths(ctx, source.pdf(), pdf_dict_get(ctx, trailer, PDF_NAME(Info)), source.size(), walk);
+    SettleStreamLengths(ctx, source.pdf(), FormOf(ctx, source.pdf()), source.size(), walk);
+}
+
+// A page object that is not a dictionary holds nothing to carry over; an empty page in its place would
+// pass for the page.
+void RefuseUnreadablePages(fz_context* ctx, const PageObjects& pages, int first, int last) {
+    for (int page = first; page <= last; ++page) {
+        if (!pdf_is_dict(ctx, pages.pages[page])) {
+            fz_throw(ctx, FZ_ERROR_GENERIC, "page %d cannot be read", page + 1);
+        }
+    }
+}
+
 pdf_write_options WriteOptions(const SaveOptions& options) {
     pdf_write_options write = pdf_default_write_options;
     write.do_garbage = 1;
@@ -77,13 +99,17 @@ int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& sou
     pdf_graft_map* map = nullptr;
     PageObjects sourcePages;
     PageObjects destinationPages;
+    StreamWalk lengths;
     int code = kOk;
     fz_var(map);
     fz_var(sourcePages);
     fz_var(destinationPages);
+    fz_var(lengths);
     fz_var(code);
     fz_try(ctx) {
         FindPageObjects(ctx, source.pdf(), source.pageCount(), sourcePages);
+        RefuseUnreadablePages(ctx, sourcePages, first, last);
+        SettleGraftedLengths(ctx, source, sourcePages, first, last, lengths);
         bool firstPages = pdf_count_pages(ctx, destination) == 0;
         map = pdf_new_graft_map(ctx, destination);
         if (firstPages) {
@@ -106,6 +132,7 @@ int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& sou
         pdf_drop_graft_map(ctx, map);
         fz_free(ctx, sourcePages.pages);
         fz_free(ctx, destinationPages.pages);
+        FreeStreamWalk(ctx, lengths);
     }
     fz_catch(ctx) {
         code = CodeForCaughtError(ctx, kNotPdf);

@@ -109,7 +109,8 @@ KPDFR_API int GetPdfAnnot(const void* pathOrData, long long size, int pageIndex,
 
 /* passwords may be null, and so may its entries. One call of writer with the whole result. Pages
  * keep their annotations; links to pages left out lose their destination. A file whose every page
- * is taken also brings its form fields; the first file brings its document information. */
+ * is taken also brings its form fields; the first file brings its document information. A page
+ * whose object is not a dictionary fails the call with 801 (rendering such a page gives 804). */
 KPDFR_API int PdfFilesMerge(const char* const* inputPaths, const char* const* passwords, int count,
                             void* context, KpdfrPdfWriter writer);
 /* Pages firstPage..lastPage (inclusive; lastPage -1: the last page) as a new PDF. */
