@@ -3,7 +3,7 @@
 #include "DibImage.h"
 #include "MiniPdf.h"
 #include "TestSupport.h"
-#include "kestrelpdfr.h"
+#include <kestrelpdf/kestrelpdfr.h>
 
 #include <functional>
 #include <string>
