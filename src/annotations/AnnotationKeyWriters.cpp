@@ -2,6 +2,8 @@
 
 #include "annotations/AnnotationSubtypes.h"
 #include "engine/ObjectsContext.h"
+#include "interface/TraceLog.h"
+#include "interface/Utf8Text.h"
 
 namespace kestrel::annotation_keys {
 
@@ -25,11 +27,19 @@ void PutColour(ObjectsContext& objects, DictionaryContext& dictionary, const cha
     PutReals(objects, {(*colour)[0] / 255.0, (*colour)[1] / 255.0, (*colour)[2] / 255.0});
 }
 
+// The JSON's UTF-8 as it came, but never malformed: broken sequences become U+FFFD.
 void PutString(DictionaryContext& dictionary, const char* key, const std::optional<std::string>& value) {
     if (!value)
         return;
     dictionary.WriteKey(key);
-    dictionary.PutLiteralStringValue(*value);
+    if (IsValidUtf8(*value)) {
+        dictionary.PutLiteralStringValue(*value);
+        return;
+    }
+    TRACE_LOG(
+        "PDFCommentWriter::WriteCommentDictionary, /%s is not valid UTF-8, malformed bytes became U+FFFD",
+        key);
+    dictionary.PutLiteralStringValue(RepairUtf8(*value));
 }
 
 void PutName(DictionaryContext& dictionary, const char* key, const std::optional<std::string>& value) {

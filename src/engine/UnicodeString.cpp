@@ -1,48 +1,12 @@
 #include "engine/UnicodeString.h"
 
 #include "interface/TraceLog.h"
+#include "interface/Utf8Text.h"
 
 namespace kestrel {
 
 UnicodeString UnicodeString::FromUTF8(const std::string& utf8) {
-    std::vector<char32_t> points;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        size_t length = 0;
-        char32_t point = 0;
-        if (lead < 0x80) {
-            length = 1;
-            point = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            point = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            point = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            point = lead & 0x07;
-        } else {
-            break;
-        }
-        if (i + length > utf8.size())
-            break;
-        bool valid = true;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            point = (point << 6) | (next & 0x3F);
-        }
-        if (!valid || point > 0x10FFFF)
-            break;
-        points.push_back(point);
-        i += length;
-    }
-    return UnicodeString(std::move(points));
+    return UnicodeString(DecodeUtf8(utf8));
 }
 
 Status UnicodeString::FromUTF16(const std::string& bytes, bool bigEndian, const char* operation) {

@@ -13,7 +13,7 @@ public:
     UnicodeString() = default;
     explicit UnicodeString(std::vector<char32_t> codePoints) : codePoints_(std::move(codePoints)) {}
 
-    // Decodes UTF-8; stops at the first malformed sequence and keeps what came before.
+    // Decodes UTF-8; each malformed sequence becomes U+FFFD.
     static UnicodeString FromUTF8(const std::string& utf8);
     Status FromUTF16BE(const std::string& bytes);
     Status FromUTF16LE(const std::string& bytes);

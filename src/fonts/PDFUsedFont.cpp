@@ -1,9 +1,9 @@
 #include "fonts/PDFUsedFont.h"
 
-#include "fonts/Utf8Text.h"
 #include "fonts/WrittenFontCFF.h"
 #include "fonts/WrittenFontTrueType.h"
 #include "interface/TraceLog.h"
+#include "interface/Utf8Text.h"
 
 #include <algorithm>
 
@@ -40,10 +40,10 @@ uint32_t PDFUsedFont::GlyphOf(char32_t codePoint) const {
 
 bool PDFUsedFont::TextToGlyphs(const std::string& utf8, std::vector<GlyphWithCodePoints>& glyphs) const {
     glyphs.clear();
-    std::vector<char32_t> codePoints;
-    if (!DecodeUtf8(utf8, codePoints))
-        return false;
-    bool complete = true;
+    bool complete = IsValidUtf8(utf8);
+    if (!complete)
+        TRACE_LOG("PDFUsedFont::TextToGlyphs, text is not valid UTF-8, malformed bytes are shown as U+FFFD");
+    const std::vector<char32_t> codePoints = DecodeUtf8(utf8);
     glyphs.reserve(codePoints.size());
     for (char32_t codePoint : codePoints) {
         const uint32_t glyph = GlyphOf(codePoint);
@@ -70,8 +70,7 @@ bool PDFUsedFont::TranslateText(const std::string& utf8, std::vector<GlyphList>&
 Status PDFUsedFont::EncodeForShowing(const std::vector<GlyphList>& glyphs, const std::string& utf8,
                                      EncodedText& encoded) {
     // The characters travel with the glyphs for the ToUnicode maps; they pair up one by one.
-    std::vector<char32_t> codePoints;
-    DecodeUtf8(utf8, codePoints);
+    const std::vector<char32_t> codePoints = DecodeUtf8(utf8);
     std::vector<GlyphWithCodePoints> text;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         for (uint32_t glyph : glyphs[i]) {

@@ -1,7 +1,9 @@
 #include "interface/Configuration.h"
 
 #include "engine/PdfTextString.h"
+#include "interface/HostLog.h"
 #include "interface/JsonText.h"
+#include "interface/Utf8Text.h"
 #include "interface/WriterInstance.h"
 
 #include <algorithm>
@@ -229,9 +231,14 @@ void ReadDocumentInformation(const std::string& jsonText, DocumentInformation& i
         {"author", &information.author},   {"creator", &information.creator},
         {"title", &information.title},     {"producer", &information.producer},
         {"subject", &information.subject}, {"keyWords", &information.keywords}};
-    for (const auto& [key, target] : texts)
-        if (auto text = json::String(Member(*root, key)))
+    for (const auto& [key, target] : texts) {
+        if (auto text = json::String(Member(*root, key))) {
+            if (!IsValidUtf8(*text))
+                HostLog::Write("Configuration: \"%s\" is not valid UTF-8, malformed bytes became U+FFFD\n",
+                               key);
             *target = PdfTextStringFromUTF8(*text);
+        }
+    }
     if (auto created = json::String(Member(*root, "creationDate")))
         information.creationDate = DocumentDate::FromPdfString(*created);
     if (auto modified = json::String(Member(*root, "modifiedDate")))

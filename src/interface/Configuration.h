@@ -16,7 +16,8 @@ struct WriterSettings;
 void ReadConfiguration(const std::string& json, WriterSettings& settings, WriterOptions& options,
                        LogSettings& log);
 
-// The document information keys and the extra font folders.
+// The document information keys and the extra font folders. Malformed UTF-8 in a text is replaced
+// and reported through the host's log.
 void ReadDocumentInformation(const std::string& json, DocumentInformation& information,
                              std::vector<std::string>& fontFolders);
 

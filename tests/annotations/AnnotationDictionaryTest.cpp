@@ -129,6 +129,17 @@ TEST(AnnotationDictionaries, ValuesAreWrittenAsGiven) {
     EXPECT_EQ(annot["/Contents"].asString(), "u:Hello (world)");
 }
 
+TEST(AnnotationDictionaries, MalformedUtf8IsReplacedAndTheRestKept) {
+    // A stray byte, and an overlong "/" that a lax decoder would let through.
+    const AnnotatedPage page = WriteAnnotatedPage(
+        OneAnnotation("{\"type\": \"Text\", \"contents\": \"A\xFF"
+                      "B\", \"title\": \"caf\xC3\xA9 \xC0\xAF\", \"subject\": \"caf\xC3\xA9\"}"));
+    const std::string raw = page.RawObject(page.Annots()[0]);
+    EXPECT_NE(raw.find("/Contents (A\\357\\277\\275B)"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("/T (caf\\303\\251 \\357\\277\\275)"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("/Subj (caf\\303\\251)"), std::string::npos) << raw;
+}
+
 TEST(AnnotationDictionaries, OptionalValuesOfTheWrongShapeAreLeftOut) {
     const std::pair<std::string, std::string> cases[] = {
         {R"({"type": "Square", "color": [256, 0, 0]})", "/C"},

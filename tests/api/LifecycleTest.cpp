@@ -53,6 +53,24 @@ TEST(Lifecycle, JsonConfigurationAlwaysGivesDates) {
     EXPECT_NE(hyphens.find("/ModDate (D:"), std::string::npos);
 }
 
+TEST(Lifecycle, MalformedUtf8InTheInformationIsReplacedAndReported) {
+    TempFolder folder;
+    const std::string path = folder.Path("info.pdf");
+    HostMessages().clear();
+    kpdftest::WriteFile(path, WriteBlankPages("{\"title\": \"A\xFF"
+                                              "B\", \"author\": \"caf\xC3\xA9\"}",
+                                              1));
+    EXPECT_EQ(CheckPdf(path), "");
+    const std::string info = kpdftest::Run("pdfinfo " + kpdftest::Quote(path)).output;
+    EXPECT_NE(info.find("Title:           A\xEF\xBF\xBD"
+                        "B\n"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("Author:          caf\xC3\xA9\n"), std::string::npos) << info;
+    ASSERT_EQ(HostMessages().size(), 1u);
+    EXPECT_NE(HostMessages()[0].find("\"title\""), std::string::npos) << HostMessages()[0];
+}
+
 TEST(Lifecycle, FileWriterWritesEveryPageInOrder) {
     TempFolder folder;
     const std::string path = folder.Path("pages.pdf");

@@ -17,8 +17,9 @@ TEST(PdfTextString, FallsBackToUtf16WithByteOrderMark) {
     EXPECT_EQ(PdfTextStringFromUTF8("\xF0\x9F\x98\x80"), std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6));
 }
 
-TEST(PdfTextString, StopsAtTheFirstMalformedSequence) {
-    EXPECT_EQ(PdfTextStringFromUTF8("ab\xC3(cd"), "ab");
+TEST(PdfTextString, ReplacesMalformedSequencesAndKeepsTheRest) {
+    EXPECT_EQ(PdfTextStringFromUTF8("ab\xC3(cd"), std::string("\xFE\xFF\0a\0b\xFF\xFD\0(\0c\0d", 14));
+    EXPECT_EQ(PdfTextStringFromUTF8("A\xFF"), std::string("\xFE\xFF\0A\xFF\xFD", 6));
     EXPECT_EQ(PdfTextStringToUTF8(PdfTextStringFromUTF8("\xCE\xA9 and \xE2\x80\xA2")),
               "\xCE\xA9 and \xE2\x80\xA2");
 }

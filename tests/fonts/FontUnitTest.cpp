@@ -1,4 +1,4 @@
-// The pieces of the font objects on their own: codes, width runs, CID sets, ToUnicode text, UTF-8,
+// The pieces of the font objects on their own: codes, width runs, CID sets, ToUnicode text,
 // glyph selection, measurement and the cache names of system fonts.
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
@@ -7,7 +7,6 @@
 #include "fonts/PDFUsedFont.h"
 #include "fonts/ToUnicodeMap.h"
 #include "fonts/UsedFontsRepository.h"
-#include "fonts/Utf8Text.h"
 #include "fonts/WinAnsiEncoding.h"
 #include "platform/SystemFonts.h"
 
@@ -55,22 +54,6 @@ TEST(WinAnsiCodes, FollowTheEncodingWithItsGaps) {
     for (const auto& [codePoint, code] : cases) {
         const auto found = winansi::CodeFor(codePoint);
         EXPECT_EQ(found ? *found : -1, code) << std::hex << static_cast<unsigned>(codePoint);
-    }
-}
-
-TEST(Utf8Decoding, AcceptsWellFormedTextAndStopsAtTheFirstBadSequence) {
-    const std::tuple<std::string, bool, std::vector<char32_t>> cases[] = {
-        {"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true, {U'A', 0xE9, 0x20AC, 0x1F600}},
-        {"ab\xFF", false, {U'a', U'b'}},
-        {"a\xC3(", false, {U'a'}},
-        {"\xE2\x82", false, {}},
-        {"\xC0\x80", true, {0}}, // overlong forms pass
-        {"", true, {}},
-    };
-    for (const auto& [utf8, ok, expected] : cases) {
-        std::vector<char32_t> codePoints;
-        EXPECT_EQ(DecodeUtf8(utf8, codePoints), ok) << utf8;
-        EXPECT_EQ(codePoints, expected) << utf8;
     }
 }
 
@@ -142,8 +125,18 @@ TEST(GlyphSelection, MissingCharactersShowGlyphZero) {
     EXPECT_FALSE(dejaVu.font.TextToGlyphs("a\u4E00", glyphs));
     ASSERT_EQ(glyphs.size(), 2u);
     EXPECT_EQ(glyphs[1].glyph, 0u);
-    EXPECT_FALSE(dejaVu.font.TextToGlyphs("\xFF", glyphs));
-    EXPECT_TRUE(glyphs.empty());
+}
+
+TEST(GlyphSelection, MalformedUtf8IsShownAsTheReplacementCharacter) {
+    DejaVuFont dejaVu;
+    std::vector<GlyphWithCodePoints> glyphs;
+    EXPECT_FALSE(dejaVu.font.TextToGlyphs("a\xFF"
+                                          "b",
+                                          glyphs));
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_EQ(glyphs[1].codePoints, std::vector<char32_t>{0xFFFD});
+    EXPECT_NE(glyphs[1].glyph, 0u); // DejaVu Sans has the replacement character
+    EXPECT_EQ(glyphs[2].codePoints, std::vector<char32_t>{U'b'});
 }
 
 TEST(Measurement, FollowsTheGlyphBoxesAndAdvances) {
