@@ -38,16 +38,22 @@ char32_t CodePointOfPdfDocByte(unsigned char byte) {
 
 } // namespace
 
-std::string PdfTextStringFromUTF8(const std::string& utf8) {
+std::optional<std::string> PdfDocEncodingFromUTF8(const std::string& utf8) {
     const UnicodeString text = UnicodeString::FromUTF8(utf8);
     std::string bytes;
     for (char32_t point : text.CodePoints()) {
         const auto byte = PdfDocByte(point);
         if (!byte)
-            return text.ToUTF16BE(true);
+            return std::nullopt;
         bytes += static_cast<char>(*byte);
     }
     return bytes;
+}
+
+std::string PdfTextStringFromUTF8(const std::string& utf8) {
+    if (auto bytes = PdfDocEncodingFromUTF8(utf8))
+        return *bytes;
+    return UnicodeString::FromUTF8(utf8).ToUTF16BE(true);
 }
 
 std::string PdfTextStringToUTF8(const std::string& pdfText) {

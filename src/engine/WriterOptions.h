@@ -8,6 +8,7 @@ namespace kestrel {
 // Start-up settings of the engine, read from the configuration.
 struct EncryptionOptions {
     bool enabled = false;
+    // In PDFDocEncoding, the encoding the RC4 and AES-128 handlers define for passwords.
     std::string userPassword;
     std::string ownerPassword;
     uint32_t userPermissionFlags = 1;

@@ -130,18 +130,28 @@ void ReadCreateOptions(const Json::Value& root, WriterOptions& options) {
         options.embedFonts = *embed;
 }
 
-void ReadEncryptOptions(const Json::Value& root, EncryptionOptions& encryption) {
+// The RC4 and AES-128 handlers take passwords in PDFDocEncoding, as readers convert what is typed.
+std::string ReadPassword(const Json::Value& encrypt, const char* key, std::string& password) {
+    const auto text = json::String(Member(encrypt, key));
+    if (!text)
+        return {};
+    const auto encoded = PdfDocEncodingFromUTF8(*text);
+    if (!encoded)
+        return std::string("\"") + key + "\" has a character that PDFDocEncoding cannot hold";
+    password = *encoded;
+    return {};
+}
+
+std::string ReadEncryptOptions(const Json::Value& root, EncryptionOptions& encryption) {
     const Json::Value& encrypt = Member(root, "encryptOptions");
     if (auto enabled = json::Boolean(Member(encrypt, "enabled")))
         encryption.enabled = *enabled;
     if (!encryption.enabled)
-        return;
-    if (auto user = json::String(Member(encrypt, "userPassword")))
-        encryption.userPassword = *user;
-    if (auto owner = json::String(Member(encrypt, "ownerPassword")))
-        encryption.ownerPassword = *owner;
+        return {};
     if (auto flags = json::Unsigned(Member(encrypt, "userPermissionFlags")))
         encryption.userPermissionFlags = *flags;
+    std::string problem = ReadPassword(encrypt, "userPassword", encryption.userPassword);
+    return problem.empty() ? ReadPassword(encrypt, "ownerPassword", encryption.ownerPassword) : problem;
 }
 
 void ReadLogOptions(const Json::Value& root, LogSettings& log) {
@@ -154,13 +164,15 @@ void ReadLogOptions(const Json::Value& root, LogSettings& log) {
         log.logFileLocation = *location;
 }
 
-void ReadOutputType(const Json::Value& root, WriterSettings& settings, WriterOptions& options) {
+std::string ReadOutputType(const Json::Value& root, WriterSettings& settings, WriterOptions& options) {
     auto outputType = json::Integer(Member(root, "pdfOutputType"));
     if (!outputType || !InRange(*outputType, 1, 4))
-        return;
+        return {};
+    // An archival file may not be encrypted: refusing beats handing back a file anyone can open.
+    if (options.encryption.enabled)
+        return "\"pdfOutputType\" " + std::to_string(*outputType) + " (archival) cannot be encrypted";
     settings.pdfOutputType = *outputType;
     options.embedFonts = true;
-    options.encryption = EncryptionOptions();
     if (settings.compression == 3)
         settings.compression = 8;
     if (*outputType <= 2) {
@@ -171,6 +183,7 @@ void ReadOutputType(const Json::Value& root, WriterSettings& settings, WriterOpt
     } else {
         RaiseVersion(settings, 15);
     }
+    return {};
 }
 
 } // namespace
@@ -203,11 +216,14 @@ std::optional<int> VersionFromText(const std::string& text) {
     return integer * 10 + tenths;
 }
 
-void ReadConfiguration(const std::string& jsonText, WriterSettings& settings, WriterOptions& options,
-                       LogSettings& log) {
-    const auto root = json::Parse(jsonText);
-    if (!root || !root->isObject())
-        return;
+std::string ReadConfiguration(const std::string& jsonText, WriterSettings& settings, WriterOptions& options,
+                              LogSettings& log) {
+    std::string error;
+    const auto root = json::ParseWhole(jsonText, error);
+    if (!root)
+        return "not valid JSON, " + error;
+    if (!root->isObject())
+        return "not a JSON object";
     ReadVersion(*root, settings);
     ReadCompression(*root, settings);
     const bool qualityAccepted = ReadQuality(*root, settings);
@@ -215,9 +231,10 @@ void ReadConfiguration(const std::string& jsonText, WriterSettings& settings, Wr
     ReadJpegMode(*root, settings);
     ReadDocCompressor(*root, settings, qualityAccepted);
     ReadCreateOptions(*root, options);
-    ReadEncryptOptions(*root, options.encryption);
+    if (std::string problem = ReadEncryptOptions(*root, options.encryption); !problem.empty())
+        return problem;
     ReadLogOptions(*root, log);
-    ReadOutputType(*root, settings, options);
+    return ReadOutputType(*root, settings, options);
 }
 
 void ReadDocumentInformation(const std::string& jsonText, DocumentInformation& information,

@@ -11,10 +11,11 @@ namespace kestrel {
 
 struct WriterSettings;
 
-// The configuration keys: fill the settings and the two start-up records. A text the JSON reader
-// rejects, or a key of the wrong type or range, leaves the defaults.
-void ReadConfiguration(const std::string& json, WriterSettings& settings, WriterOptions& options,
-                       LogSettings& log);
+// The configuration keys: fill the settings and the two start-up records. A key of the wrong type or
+// range is ignored. Returns why the configuration cannot be used, empty when it can: a text that is not
+// one JSON object, encryption asked of archival output, a password PDFDocEncoding cannot hold.
+std::string ReadConfiguration(const std::string& json, WriterSettings& settings, WriterOptions& options,
+                              LogSettings& log);
 
 // The document information keys and the extra font folders. Malformed UTF-8 in a text is replaced
 // and reported through the host's log.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 namespace kestrel::json {
 
@@ -21,17 +22,52 @@ bool IsJsonObject(const char* text) {
     return false;
 }
 
-std::optional<Json::Value> Parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
+namespace {
+
+std::optional<Json::Value> ParseWith(const Json::CharReaderBuilder& builder, const std::string& text,
+                                     std::string& errors) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
     try {
         if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
             return std::nullopt;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        errors = error.what();
         return std::nullopt;
     }
+    return root;
+}
+
+// The reader's report ("* Line 1, Column 9\n  Missing '}'...\n") on one line.
+std::string OneLine(const std::string& report) {
+    std::string line;
+    int parts = 0;
+    std::istringstream lines(report);
+    for (std::string part; std::getline(lines, part);) {
+        const size_t start = part.find_first_not_of("* ");
+        if (start == std::string::npos)
+            continue;
+        if (parts++ > 0)
+            line += parts == 2 ? ": " : "; ";
+        line += part.substr(start);
+    }
+    return line;
+}
+
+} // namespace
+
+std::optional<Json::Value> Parse(const std::string& text) {
+    std::string errors;
+    return ParseWith(Json::CharReaderBuilder(), text, errors);
+}
+
+std::optional<Json::Value> ParseWhole(const std::string& text, std::string& error) {
+    Json::CharReaderBuilder builder;
+    builder["failIfExtra"] = true;
+    std::string errors;
+    auto root = ParseWith(builder, text, errors);
+    if (!root)
+        error = OneLine(errors);
     return root;
 }
 

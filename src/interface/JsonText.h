@@ -11,6 +11,9 @@ namespace kestrel::json {
 bool IsJsonObject(const char* text);
 // Parses with the reader's default settings; nullopt when the text is rejected.
 std::optional<Json::Value> Parse(const std::string& text);
+// The same, but nothing may follow the value; on rejection the reader's complaint, with the line and
+// column where it stopped, is in error.
+std::optional<Json::Value> ParseWhole(const std::string& text, std::string& error);
 
 // The type words of the interface's JSON; nullopt when the value has another type.
 // An integral number that fits a signed 32-bit integer (80.0 counts, 80.5 does not).

@@ -5,7 +5,6 @@
 #include "engine/SrgbProfile.h"
 #include "interface/Configuration.h"
 #include "interface/HostLog.h"
-#include "interface/JsonText.h"
 #include "platform/Files.h"
 
 #include <kestrelpdf/kestrelpdf.h>
@@ -43,16 +42,24 @@ WriterInstance* WriterInstance::Create(const char* configJson, const char* outpu
     auto writer = std::make_unique<WriterInstance>();
     LogSettings log;
     WriterOptions options;
-    const bool isObject = json::IsJsonObject(configJson);
-    if (isObject)
-        ReadConfiguration(configJson, writer->settings_, options, log);
+    // No configuration at all means every default; any other text must be a configuration that can be
+    // followed, or the host would get a document other than the one it asked for.
+    const bool configured = configJson && *configJson;
+    if (configured) {
+        const std::string problem = ReadConfiguration(configJson, writer->settings_, options, log);
+        if (!problem.empty()) {
+            HostLog::Write("Configuration refused: %s\n", problem.c_str());
+            result = PDF_ERR_INVALID_ARGUMENT;
+            return nullptr;
+        }
+    }
 
     int code = toFile ? writer->StartFile(outputPath, log, options) : writer->StartMemory(log, options);
     if (code != PDF_OK && toFile)
         writer->errorFlag_ = true;
     if (code == PDF_OK)
         code = writer->ApplyOutputIntent();
-    if (code == PDF_OK && isObject) {
+    if (code == PDF_OK && configured) {
         code = writer->ApplyDocumentInformation(configJson);
         if (code != PDF_OK)
             writer->errorFlag_ = true;

@@ -26,6 +26,32 @@ TEST(EncryptionOptions, ConfigurationProtectsTheDocument) {
     EXPECT_NE(kpdftest::Run("pdfinfo -upw u " + Quote(path)).output.find("Hidden"), std::string::npos);
 }
 
+// Readers turn a typed password into PDFDocEncoding for these handlers, so the file is keyed the same way.
+TEST(EncryptionOptions, NonAsciiPasswordsOpenWhereReadersConvertThem) {
+    kpdftest::TempFolder folder;
+    for (const char* version : {"13", "15", "17"}) {
+        const std::string path = folder.Path(std::string("accented-") + version + ".pdf");
+        const std::string config = std::string("{\"version\": ") + version +
+                                   ", \"encryptOptions\": {\"enabled\": true, \"userPassword\": "
+                                   "\"caf\xC3\xA9\", \"ownerPassword\": \"\xE2\x82\xACuro\"}}";
+        kpdftest::WriteFile(path, WriteBlankPages(config.c_str(), 1));
+        for (const char* password : {"caf\xC3\xA9", "\xE2\x82\xACuro"}) {
+            EXPECT_EQ(kpdftest::Run("mutool info -p " + Quote(password) + " " + Quote(path)).exitCode, 0)
+                << version << " " << password;
+            EXPECT_EQ(
+                kpdftest::Run("qpdf --password=" + Quote(password) + " --check " + Quote(path)).exitCode, 0)
+                << version << " " << password;
+        }
+        for (const char* wrong : {"cafe", "caf\xC3\xA8"}) {
+            EXPECT_NE(kpdftest::Run("mutool info -p " + Quote(wrong) + " " + Quote(path)).exitCode, 0)
+                << version << " " << wrong;
+            EXPECT_NE(kpdftest::Run("qpdf --password=" + Quote(wrong) + " --check " + Quote(path)).exitCode,
+                      0)
+                << version << " " << wrong;
+        }
+    }
+}
+
 TEST(EncryptionOptions, DisabledOrAbsentMeansAPlainDocument) {
     for (const char* config :
          {"{\"encryptOptions\": {\"enabled\": false, \"userPassword\": \"u\"}}",

@@ -31,13 +31,40 @@ PdfWriter* FileWriter(const std::string& path, const char* config = "{}") {
 
 } // namespace
 
-TEST(Lifecycle, ConfigurationsThatAreNotJsonObjectsGiveDefaultsAndNoInformation) {
-    for (const char* config :
-         {static_cast<const char*>(nullptr), "", "not json", "{\"title\": \"x\"", "[1, 2]"}) {
+TEST(Lifecycle, NoConfigurationGivesDefaultsAndNoInformation) {
+    for (const char* config : {static_cast<const char*>(nullptr), ""}) {
         const std::string bytes = WriteBlankPages(config, 1);
         EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.5") << (config ? config : "null");
         EXPECT_EQ(bytes.find("/Info"), std::string::npos) << (config ? config : "null");
         EXPECT_EQ(CheckPdfBytes(bytes), "");
+    }
+}
+
+TEST(Lifecycle, ConfigurationsThatCannotBeFollowedGiveNoWriter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"not json", "Line 1, Column 1"},
+        {"{\"title\": \"x\"", "Line 1, Column 14"},
+        {"[1, 2]", "not a JSON object"},
+        // One missing comma would otherwise cost the whole encryption.
+        {"{\"encryptOptions\": {\"enabled\": true \"userPassword\": \"u\"}}", "Line 1, Column 37"},
+        {"{\"pdfOutputType\": 1, \"encryptOptions\": {\"enabled\": true}}", "cannot be encrypted"},
+        {"{\"encryptOptions\": {\"enabled\": true, \"userPassword\": \"\xE6\x97\xA5\"}}", "PDFDocEncoding"},
+    };
+    TempFolder folder;
+    const std::string path = folder.Path("refused.pdf");
+    for (const auto& [config, reason] : cases) {
+        for (bool toFile : {false, true}) {
+            HostMessages().clear();
+            int result = -1;
+            PdfWriter* writer =
+                toFile ? PDFInitForFileFromJsonString(config, path.c_str(), RecordHostMessage, &result)
+                       : PDFInitFromJsonString(config, RecordHostMessage, &result);
+            EXPECT_EQ(writer, nullptr) << config;
+            EXPECT_EQ(result, PDF_ERR_INVALID_ARGUMENT) << config;
+            ASSERT_EQ(HostMessages().size(), 1u) << config;
+            EXPECT_NE(HostMessages()[0].find(reason), std::string::npos) << HostMessages()[0];
+            EXPECT_FALSE(Exists(path)) << config;
+        }
     }
 }
 
@@ -170,11 +197,8 @@ TEST(Lifecycle, MemoryWriterHandsItsBytesOnceAndThenHasNoDocument) {
     ReleasePdf(writer);
 }
 
-TEST(Lifecycle, ArchivalOutputSwitchesEncryptionOffAndCarriesAnId) {
-    const std::string bytes =
-        WriteBlankPages("{\"pdfOutputType\": 2, \"compression\": 6, \"encryptOptions\": "
-                        "{\"enabled\": true, \"userPassword\": \"secret\"}}",
-                        1);
+TEST(Lifecycle, ArchivalOutputCarriesAnId) {
+    const std::string bytes = WriteBlankPages("{\"pdfOutputType\": 2, \"compression\": 6}", 1);
     EXPECT_EQ(CheckPdfBytes(bytes), "");
     EXPECT_EQ(bytes.find("/Encrypt"), std::string::npos);
     EXPECT_NE(bytes.find("/GTS_PDFA1"), std::string::npos);

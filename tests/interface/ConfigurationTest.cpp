@@ -12,7 +12,8 @@ struct Read {
     WriterSettings settings;
     WriterOptions options;
     LogSettings log;
-    explicit Read(const std::string& json) { ReadConfiguration(json, settings, options, log); }
+    std::string problem;
+    explicit Read(const std::string& json) : problem(ReadConfiguration(json, settings, options, log)) {}
 };
 
 struct SettingsCase {
@@ -88,17 +89,45 @@ TEST(Configuration, ColourClusteringSettingsOnlyWhenEnabled) {
     EXPECT_EQ(enabled.settings.pdfVersion, 15);
 }
 
-TEST(Configuration, ArchivalOutputForcesFontsAndDropsEncryption) {
-    const Read read(
-        "{\"pdfOutputType\": 2, \"compression\": 6, \"createOptions\": {\"embedFonts\": false, "
-        "\"compressStreams\": false}, \"encryptOptions\": {\"enabled\": true, \"userPassword\": \"x\"}}");
+TEST(Configuration, ArchivalOutputForcesFonts) {
+    const Read read("{\"pdfOutputType\": 2, \"compression\": 6, \"createOptions\": {\"embedFonts\": false, "
+                    "\"compressStreams\": false}, \"encryptOptions\": {\"enabled\": false}}");
+    EXPECT_EQ(read.problem, "");
     EXPECT_EQ(read.settings.pdfOutputType, 2);
     EXPECT_EQ(read.settings.compression, 5);
     EXPECT_EQ(read.settings.quality, 80);
     EXPECT_TRUE(read.options.embedFonts);
     EXPECT_FALSE(read.options.compressStreams);
-    EXPECT_FALSE(read.options.encryption.enabled);
-    EXPECT_EQ(read.options.encryption.userPassword, "");
+}
+
+TEST(Configuration, EncryptedArchivalOutputIsRefused) {
+    for (int outputType = 1; outputType <= 4; ++outputType) {
+        const Read read("{\"pdfOutputType\": " + std::to_string(outputType) +
+                        ", \"encryptOptions\": {\"enabled\": true, \"userPassword\": \"x\"}}");
+        EXPECT_NE(read.problem.find("\"pdfOutputType\" " + std::to_string(outputType)), std::string::npos)
+            << read.problem;
+    }
+    // Out of range, the key is ignored and so is nothing else.
+    EXPECT_EQ(Read("{\"pdfOutputType\": 5, \"encryptOptions\": {\"enabled\": true}}").problem, "");
+}
+
+TEST(Configuration, PasswordsAreTakenInPdfDocEncoding) {
+    const Read read("{\"encryptOptions\": {\"enabled\": true, \"userPassword\": \"caf\xC3\xA9\", "
+                    "\"ownerPassword\": \"\\u20ac\\u2022\\t\"}}");
+    EXPECT_EQ(read.problem, "");
+    EXPECT_EQ(read.options.encryption.userPassword, "caf\xE9");
+    EXPECT_EQ(read.options.encryption.ownerPassword, "\xA0\x80\t");
+    const std::pair<const char*, const char*> refused[] = {
+        {"\"userPassword\": \"\xE6\x97\xA5\"", "\"userPassword\""}, // no PDFDocEncoding code
+        {"\"ownerPassword\": \"a\xFF\"", "\"ownerPassword\""},      // not UTF-8
+        {"\"userPassword\": \"\\u0000\"", "\"userPassword\""},      // undefined in PDFDocEncoding
+    };
+    for (const auto& [password, key] : refused) {
+        const Read bad(std::string("{\"encryptOptions\": {\"enabled\": true, ") + password + "}}");
+        EXPECT_NE(bad.problem.find(key), std::string::npos) << password << ": " << bad.problem;
+    }
+    // A disabled handler reads no password at all.
+    EXPECT_EQ(Read("{\"encryptOptions\": {\"userPassword\": \"\xE6\x97\xA5\"}}").problem, "");
 }
 
 TEST(Configuration, EncryptionAndLogOptions) {
@@ -117,15 +146,31 @@ TEST(Configuration, EncryptionAndLogOptions) {
     EXPECT_EQ(negative.options.encryption.userPermissionFlags, 1u);
 }
 
-TEST(Configuration, BadTextsLeaveEveryDefault) {
-    for (const char* json : {"", "{", "{\"version\": }", "{\"version\": 13 \"compression\": 5}", "[]", "null",
-                             "{\"jpegMode\": true}"}) {
+TEST(Configuration, TextsThatAreNotOneJsonObjectAreRefusedWithTheirPlace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{", "Line 1, Column 2"},
+        {"{\"version\": }", "Line 1, Column 13"},
+        {"{\"version\": 13,\n \"compression\": 5 \"quality\": 3}", "Line 2, Column 19"},
+        {"{\"version\": 13}, \"compression\": 5}", "Line 1, Column 16"}, // closed too early
+        {"[]", "not a JSON object"},
+        {"null", "not a JSON object"},
+        {" ", "Line 1, Column 2"},
+    };
+    for (const auto& [json, where] : cases) {
         const Read read(json);
+        EXPECT_NE(read.problem.find(where), std::string::npos) << json << ": " << read.problem;
+        EXPECT_EQ(read.problem.find('\n'), std::string::npos) << read.problem;
         EXPECT_EQ(read.settings.pdfVersion, 15) << json;
         EXPECT_EQ(read.settings.compression, 0) << json;
-        EXPECT_EQ(read.settings.jpegMode, 0) << json;
-        EXPECT_TRUE(read.options.compressStreams) << json;
     }
+}
+
+TEST(Configuration, KeysOfTheWrongTypeAreIgnored) {
+    const Read read("{\"jpegMode\": true, \"compression\": \"5\", \"createOptions\": 3}");
+    EXPECT_EQ(read.problem, "");
+    EXPECT_EQ(read.settings.jpegMode, 0);
+    EXPECT_EQ(read.settings.compression, 0);
+    EXPECT_TRUE(read.options.compressStreams);
     EXPECT_EQ(Read("{\"jpegMode\": 2.9}").settings.jpegMode, 2);
 }
 

@@ -24,9 +24,9 @@ namespace kestrel {
 // - Write DictionaryValues() as the Encrypt dictionary. StandardSecurityCheck.h reads the result back.
 class EncryptionHelper {
 public:
-    // pdfVersion as a number like 1.4. Passwords are bytes (UTF-8 from the configuration); only the first 32
-    // count. Readers of revisions 2 to 4 may expect PDFDocEncoding, so non-ASCII passwords can fail to open
-    // there. fileIdentifierPart: the first /ID string of the trailer (16 bytes).
+    // pdfVersion as a number like 1.4. Passwords are bytes, in PDFDocEncoding as revisions 2 to 4 define
+    // them (readers convert what is typed to it); only the first 32 count. fileIdentifierPart: the first
+    // /ID string of the trailer (16 bytes).
     void StartEncryption(double pdfVersion, const std::string& userPassword, const std::string& ownerPassword,
                          uint32_t permissionFlags, const std::string& fileIdentifierPart);
     bool IsEncrypting() const;

@@ -8,7 +8,7 @@
 namespace kestrel {
 
 // The key algorithms of the standard security handler for revisions 2 to 4. Passwords are bytes
-// (this library passes UTF-8); only their first 32 bytes count.
+// (PDFDocEncoding, which the configuration converts to); only their first 32 bytes count.
 
 // The password cut to 32 bytes and completed with the handler's fixed padding string.
 std::string PadPassword(const std::string& password);
