@@ -18,6 +18,7 @@ seconds=$1
 shift
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/setup.sh" build fuzz
 build="$root/build/fuzz"
 cores="$(nproc)"
 jobs="${KPDF_FUZZ_JOBS:-$((cores / 2))}"
