@@ -73,6 +73,56 @@ TEST(JpegDecoder, ExifResolutionIsUsedWithoutJfifDensity) {
     EXPECT_EQ(dib.xPerMetre, 7874u); // 200 dpi
 }
 
+Bytes dataFile(const std::string& name) {
+    return readFile(std::string(KIMG_TEST_DATA_DIR) + "/" + name);
+}
+
+// The largest difference of any sample of two decoded pictures of the same size.
+int largestDifference(const DecodedDib& a, const DecodedDib& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Colour p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max(
+                {worst, std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
+        }
+    return worst;
+}
+
+TEST(JpegDecoder, EveryExifOrientationDecodesUpright) {
+    // One camera picture stored in the eight orientations: each decodes to the upright picture, with
+    // the resolution turned along.
+    const DecodedDib upright = loadOne(dataFile("orientation_1.jpg"));
+    ASSERT_EQ(upright.width, 50);
+    ASSERT_EQ(upright.height, 70);
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        const DecodedDib dib = loadOne(dataFile("orientation_" + std::to_string(orientation) + ".jpg"));
+        ASSERT_EQ(dib.width, 50) << orientation;
+        ASSERT_EQ(dib.height, 70) << orientation;
+        EXPECT_LE(largestDifference(dib, upright), 16) << orientation;
+        EXPECT_EQ(dib.xPerMetre, 2835u) << orientation;
+    }
+    // A turned picture that is not square: the unturned decode differs far more than re-coding does.
+    const DecodedDib turned = loadOne(dataFile("orientation_6.jpg"));
+    EXPECT_NE(turned.width, 70);
+}
+
+TEST(JpegDecoder, TurningSwapsTheResolutions) {
+    Bytes jpeg =
+        withJfifDensity(withExif(makeJpeg(gradientBgr(kW, kH), kW, kH, JpegKind::baseline), 8), 1, 300, 150);
+    const DecodedDib dib = loadOne(jpeg);
+    EXPECT_EQ(dib.width, kH);
+    EXPECT_EQ(dib.height, kW);
+    EXPECT_EQ(dib.xPerMetre, 5906u);
+    EXPECT_EQ(dib.yPerMetre, 11811u);
+    // Orientation 8 turns the picture a quarter anticlockwise: its first column becomes the last row.
+    const auto picture = gradientBgr(kW, kH);
+    for (int x = 0; x < kH; ++x) {
+        const Colour c = dib.pixel(x, kW - 1);
+        EXPECT_NEAR(c.green, picture[size_t(x)][1], 40) << x;
+    }
+}
+
 std::vector<Bytes> packedRows(int width, int height, int bits, uint32_t seed, int maximum) {
     Random random(seed);
     std::vector<Bytes> rows(size_t(height), Bytes((size_t(width) * size_t(bits) + 7) / 8, 0));
@@ -190,6 +240,27 @@ TEST(TiffDecoder, MultiPageFileGivesEveryPageInOrder) {
 
     EXPECT_EQ(dibs[3].width, 7);
     EXPECT_NEAR(dibs[3].pixel(0, 0).green, grey16.rows[0][1], 1) << "samples are native little-endian";
+}
+
+TEST(TiffDecoder, ReducedResolutionCopiesAndMasksAreNoPages) {
+    auto grey = [](int width, int height, uint8_t level, uint32_t subfileType) {
+        TiffPage page;
+        page.width = width;
+        page.height = height;
+        page.photometric = PHOTOMETRIC_MINISBLACK;
+        page.rows.assign(size_t(height), Bytes(size_t(width), level));
+        page.subfileType = subfileType;
+        return page;
+    };
+    const auto dibs = loadAll(makeTiff({grey(40, 30, 10, 0), grey(10, 8, 20, FILETYPE_REDUCEDIMAGE),
+                                        grey(40, 30, 30, FILETYPE_PAGE), grey(40, 30, 0, FILETYPE_MASK),
+                                        grey(20, 15, 50, FILETYPE_PAGE | FILETYPE_REDUCEDIMAGE)}));
+    ASSERT_EQ(dibs.size(), 2u);
+    EXPECT_EQ(dibs[0].index(0, 0), 10);
+    EXPECT_EQ(dibs[1].index(0, 0), 30);
+    // A file of nothing but thumbnails still shows them.
+    const auto thumbnails = loadAll(makeTiff({grey(10, 8, 20, FILETYPE_REDUCEDIMAGE)}));
+    EXPECT_EQ(thumbnails.size(), 1u);
 }
 
 TEST(TiffDecoder, CmykBecomesRgb) {
@@ -314,6 +385,27 @@ TEST(GifDecoder, AnimationGivesEveryFrameComposited) {
     EXPECT_EQ(dibs[1].pixel(2, 1).red, 255) << "transparent pixels keep the frame below";
     EXPECT_EQ(dibs[2].pixel(0, 0).blue, 255);
     EXPECT_EQ(dibs[2].pixel(1, 1).blue, 255);
+}
+
+TEST(GifDecoder, FramesPartlyOutsideTheScreenAreClipped) {
+    const std::vector<Colour> palette = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}};
+    GifFrame frame{3, 2, 4, 4, std::vector<uint8_t>(16, 1), -1, 0};
+    for (int x = 0; x < 4; ++x)
+        frame.indices[size_t(x)] = 2; // the frame's top row is blue
+    for (const auto& frames : {std::vector<GifFrame>{frame}, std::vector<GifFrame>{frame, frame}}) {
+        const auto dibs = loadAll(makeGif(5, 4, palette, frames));
+        ASSERT_EQ(dibs.size(), frames.size());
+        for (const auto& dib : dibs) {
+            ASSERT_EQ(dib.width, 5);
+            ASSERT_EQ(dib.height, 4);
+            EXPECT_EQ(dib.pixel(0, 0).red, 255) << "the screen outside the frame is white";
+            EXPECT_EQ(dib.pixel(0, 0).blue, 255);
+            EXPECT_EQ(dib.pixel(3, 2).blue, 255);
+            EXPECT_EQ(dib.pixel(3, 2).red, 0);
+            EXPECT_EQ(dib.pixel(4, 3).red, 255);
+            EXPECT_EQ(dib.pixel(4, 3).blue, 0);
+        }
+    }
 }
 
 TEST(WebpDecoder, LosslessAndLossyDecode) {

@@ -293,6 +293,8 @@ Bytes makeTiff(const std::vector<TiffPage>& pages) {
             TIFFSetField(tiff, TIFFTAG_COLORMAP, page.colourMap.data(), page.colourMap.data() + n,
                          page.colourMap.data() + 2 * n);
         }
+        if (page.subfileType)
+            TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page.subfileType);
         if (page.xResolution > 0) {
             TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.xResolution);
             TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.yResolution);

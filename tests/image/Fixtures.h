@@ -60,6 +60,7 @@ struct TiffPage {
     std::vector<uint16_t> colourMap; // red, green, blue, 1 << bits entries each
     float xResolution = 0, yResolution = 0;
     uint16_t resolutionUnit = 2;
+    uint32_t subfileType = 0; // NewSubfileType: 1 reduced resolution, 4 transparency mask
 };
 Bytes makeTiff(const std::vector<TiffPage>& pages);
 

@@ -73,7 +73,9 @@ typedef int (*KimgAllocator)(void** outBuffer, size_t size);
  * Formats are recognised from the bytes: JPEG, PNG, TIFF (every page), BMP, GIF (every frame), WebP,
  * JPEG 2000 (JP2 and J2K codestream), PBM/PGM/PPM. Bilevel images become 1-bit DIBs whose two-entry table
  * keeps the file's black/white order, grey images 8-bit DIBs with a 256-grey table, palette images 4- or
- * 8-bit DIBs with the palette, all others 24-bit BGR. Alpha is composited onto white. */
+ * 8-bit DIBs with the palette, all others 24-bit BGR. Alpha is composited onto white. A JPEG's picture
+ * is turned upright by its EXIF orientation (orientations 5 to 8 swap width, height and resolutions). The
+ * reduced-resolution copies (thumbnails) and transparency masks of a TIFF are not images of their own. */
 
 /* Decodes the file at utf8Path and hands every image to receiver, in order.
  * userData: passed to the three callbacks. onImageCount: may be null; called once with the number of

@@ -18,6 +18,10 @@ void putLe32(uint8_t* p, uint32_t v) {
     putLe16(p + 2, v >> 16);
 }
 
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 uint32_t dpiToPerMetre(double dpi) {
     if (!(dpi > 0) || dpi > 1e6)
         return 0;
@@ -77,6 +81,14 @@ void Bitmap::setResolution(uint32_t xPerMetre, uint32_t yPerMetre) {
 
 void Bitmap::setResolutionDpi(double xDpi, double yDpi) {
     setResolution(dpiToPerMetre(xDpi), dpiToPerMetre(yDpi));
+}
+
+uint32_t Bitmap::xPerMetre() const {
+    return le32(bytes_.data() + 24);
+}
+
+uint32_t Bitmap::yPerMetre() const {
+    return le32(bytes_.data() + 28);
 }
 
 } // namespace kimg

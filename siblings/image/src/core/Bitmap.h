@@ -27,12 +27,16 @@ public:
     int height() const { return height_; }
     int bitCount() const { return bitCount_; }
     size_t stride() const { return stride_; }
+    // Where the rows start: after the 40-byte header and the colour table.
+    size_t pixelOffset() const { return pixelOffset_; }
     uint8_t* row(int y) { return bytes_.data() + pixelOffset_ + size_t(height_ - 1 - y) * stride_; }
 
     void setPaletteEntry(int index, Rgb colour);
     // Resolution in pixels per metre; 0 means unknown.
     void setResolution(uint32_t xPerMetre, uint32_t yPerMetre);
     void setResolutionDpi(double xDpi, double yDpi);
+    uint32_t xPerMetre() const;
+    uint32_t yPerMetre() const;
 
     const std::vector<uint8_t>& dib() const { return bytes_; }
     std::vector<uint8_t>& dib() { return bytes_; }

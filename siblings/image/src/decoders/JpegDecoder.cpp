@@ -1,7 +1,9 @@
 #include "core/Error.h"
+#include "core/ExifReader.h"
 #include "core/ImageLimits.h"
 #include "core/JpegMarkers.h"
 #include "core/JpegResolution.h"
+#include "core/Orientation.h"
 #include "core/TurboHandle.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
@@ -73,7 +75,8 @@ void decodeJpeg(ByteSpan bytes, ImageSink& sink) {
                         : decodeDirect(handle.get(), bytes, width, height, colourspace == TJCS_GRAY);
     const Dpi dpi = jpegResolution(markers);
     bitmap.setResolutionDpi(dpi.x, dpi.y);
-    sink.image(std::move(bitmap));
+    // Every decoded page shows the picture as the camera held it.
+    sink.image(turnedUpright(std::move(bitmap), readExif(markers.exif).orientation));
 }
 
 } // namespace kimg

@@ -155,6 +155,23 @@ Bitmap readPage(TIFF* tiff) {
     return bitmap;
 }
 
+// The directories that are pages: thumbnails and other reduced-resolution copies of a page, and the
+// transparency masks of a page, are not. A file made of nothing else gives all its directories.
+std::vector<tdir_t> pageDirectories(TIFF* tiff, int directories) {
+    std::vector<tdir_t> pages;
+    for (int directory = 0; directory < directories; ++directory) {
+        require(TIFFSetDirectory(tiff, tdir_t(directory)) == 1, Status::corrupt);
+        uint32_t subfileType = 0;
+        TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &subfileType);
+        if ((subfileType & (FILETYPE_REDUCEDIMAGE | FILETYPE_MASK)) == 0)
+            pages.push_back(tdir_t(directory));
+    }
+    if (pages.empty())
+        for (int directory = 0; directory < directories; ++directory)
+            pages.push_back(tdir_t(directory));
+    return pages;
+}
+
 } // namespace
 
 void decodeTiff(ByteSpan bytes, ImageSink& sink) {
@@ -162,11 +179,12 @@ void decodeTiff(ByteSpan bytes, ImageSink& sink) {
     memory.input = bytes;
     TiffHandle tiff = openTiffMemory(memory, "rm");
     require(tiff != nullptr, Status::corrupt);
-    const int pages = int(TIFFNumberOfDirectories(tiff.get()));
-    require(pages >= 1 && pages <= kMaxPages, Status::corrupt);
-    sink.imageCount(pages);
-    for (int page = 0; page < pages && sink.wantsMore(); ++page) {
-        require(TIFFSetDirectory(tiff.get(), tdir_t(page)) == 1, Status::corrupt);
+    const int directories = int(TIFFNumberOfDirectories(tiff.get()));
+    require(directories >= 1 && directories <= kMaxPages, Status::corrupt);
+    const std::vector<tdir_t> pages = pageDirectories(tiff.get(), directories);
+    sink.imageCount(int(pages.size()));
+    for (size_t page = 0; page < pages.size() && sink.wantsMore(); ++page) {
+        require(TIFFSetDirectory(tiff.get(), pages[page]) == 1, Status::corrupt);
         sink.image(readPage(tiff.get()));
     }
 }
