@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # kpdf images end to end: the sample images into PDFs with several options, checked by qpdf and poppler.
-#   kpdf_images.sh KPDF SAMPLE_SCRIPT
+#   kpdf_images.sh KPDF SAMPLE_SCRIPT TEST_DATA
 set -euo pipefail
 kpdf="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 bash "$2" "$work/in" > /dev/null
+data="$3"
+bash "$data/package-images.sh" "$work/real" 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 check() { qpdf --check "$1" > /dev/null || fail "qpdf --check $1"; }
 pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
@@ -31,6 +33,27 @@ for options in "--compression g4 --pdf-version 1.4" "--compression lzw --page a4
 done
 "$kpdf" images "$work/in/bilevel-pages.tif" -o "$work/a4.pdf" --page a4 -q
 pdfinfo "$work/a4.pdf" | grep -q "595 x 842" || fail "A4 page size"
+
+# Real camera files: the page has the upright size at the file's resolution in every JPEG mode, and the
+# picture fills it turned, not squeezed. The orientation files have EXIF 72 dpi and no JFIF density; the
+# camera file has JFIF, EXIF with a thumbnail, and an XMP segment after the EXIF one.
+media() { mutool show "$1" pages/1/MediaBox | tr -s ' ' | sed 's/^ //; s/ $//'; }
+matrix() { mutool show -b "$1" pages/1/Contents | tr -d '\r' | grep ' cm$'; }
+for mode in 0 1 2; do
+    for file in "$data/images/orientation_1.jpg:[ 0 0 50 70 ]:50 0 0 70 0 0 cm" \
+                "$data/images/orientation_6.jpg:[ 0 0 50 70 ]:" \
+                "$work/real/has-lens-info.jpg:[ 0 0 102 205 ]:"; do
+        IFS=: read -r path box cm <<< "$file"
+        "$kpdf" images "$path" -o "$work/turned.pdf" -q --jpeg-mode "$mode" || fail "kpdf images $path"
+        check "$work/turned.pdf"
+        [ "$(media "$work/turned.pdf")" = "$box" ] || fail "$path mode $mode: $(media "$work/turned.pdf")"
+        case "$(matrix "$work/turned.pdf")" in
+            "50 0 0 70 0 0 cm" | "102 0 0 205 0 0 cm" | "0 -70 50 0 0 70 cm" | "0 -205 102 0 0 205 cm") ;;
+            *) fail "$path mode $mode drawn with $(matrix "$work/turned.pdf")" ;;
+        esac
+        [ -z "$cm" ] || [ "$(matrix "$work/turned.pdf")" = "$cm" ] || fail "$path mode $mode: $(matrix "$work/turned.pdf")"
+    done
+done
 
 # Failures name the input and the result in words, and leave no output behind.
 echo "not an image" > "$work/bad.png"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,10 +68,10 @@ bool PageKeys(const std::string& page, std::string& keys, int& fixedWidth, int& 
     return true;
 }
 
-// What a JPEG's headers say about the page it makes: frame size, JFIF density, EXIF orientation.
+// What a JPEG's headers say about the page it makes: frame size, resolution, EXIF orientation.
 struct JpegFacts {
     int width = 0, height = 0;
-    int xDpi = 0, yDpi = 0;
+    double xDpi = 0, yDpi = 0; // 0 when the file gives none
     int orientation = 1;
 };
 
@@ -78,10 +79,18 @@ int Big16(const std::string& b, size_t at) {
     return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
 }
 
-// The orientation entry of IFD0 in an APP1 Exif segment (TIFF layout, either byte order).
-int ExifOrientation(const std::string& b, size_t start, size_t end) {
+// What IFD0 of an APP1 Exif segment (TIFF layout, either byte order) says.
+struct ExifFacts {
+    bool present = false;
+    int orientation = 1;
+    double xDpi = 0, yDpi = 0;
+};
+
+ExifFacts ReadExif(const std::string& b, size_t start, size_t end) {
+    ExifFacts facts;
     if (end - start < 14 || b.compare(start, 6, std::string("Exif\0\0", 6)) != 0)
-        return 1;
+        return facts;
+    facts.present = true;
     const size_t tiff = start + 6;
     const bool little = b[tiff] == 'I';
     auto u16 = [&](size_t at) -> unsigned {
@@ -93,23 +102,41 @@ int ExifOrientation(const std::string& b, size_t start, size_t end) {
     auto u32 = [&](size_t at) -> size_t {
         return little ? u16(at) | size_t(u16(at + 2)) << 16 : size_t(u16(at)) << 16 | u16(at + 2);
     };
+    auto rational = [&](size_t entry) {
+        const size_t at = tiff + u32(entry + 8);
+        const size_t denominator = at + 8 <= end ? u32(at + 4) : 0;
+        return denominator ? double(u32(at)) / double(denominator) : 0.0;
+    };
     const size_t ifd = tiff + u32(tiff + 4);
     const unsigned entries = u16(ifd);
+    double x = 0, y = 0, perUnit = 1; // inches unless the unit says centimetres
     for (unsigned i = 0; i < entries; ++i) {
         const size_t entry = ifd + 2 + 12 * size_t(i);
         if (entry + 12 > end)
             break;
-        if (u16(entry) == 0x0112) {
+        const unsigned tag = u16(entry), type = u16(entry + 2);
+        if (tag == 0x0112 && type == 3) {
             const unsigned value = u16(entry + 8);
-            return value >= 1 && value <= 8 ? int(value) : 1;
+            facts.orientation = value >= 1 && value <= 8 ? int(value) : 1;
+        } else if ((tag == 0x011A || tag == 0x011B) && type == 5) {
+            (tag == 0x011A ? x : y) = rational(entry);
+        } else if (tag == 0x0128 && type == 3) {
+            const unsigned unit = u16(entry + 8);
+            perUnit = unit == 3 ? 2.54 : unit == 2 || unit == 0 ? 1.0 : 0.0;
         }
     }
-    return 1;
+    facts.xDpi = x * perUnit;
+    facts.yDpi = y * perUnit;
+    return facts;
 }
 
+// The library's rule for a JPEG's resolution: the JFIF density when it has a unit, else the EXIF
+// resolution, else none.
 bool ReadJpegFacts(const std::string& b, JpegFacts& facts) {
     if (b.size() < 4 || static_cast<unsigned char>(b[0]) != 0xFF || static_cast<unsigned char>(b[1]) != 0xD8)
         return false;
+    double jfifX = 0, jfifY = 0;
+    ExifFacts exif;
     size_t at = 2;
     while (at + 4 <= b.size() && static_cast<unsigned char>(b[at]) == 0xFF) {
         const int marker = static_cast<unsigned char>(b[at + 1]);
@@ -117,20 +144,25 @@ bool ReadJpegFacts(const std::string& b, JpegFacts& facts) {
         if (length < 2 || at + 2 + length > b.size())
             return false;
         const size_t body = at + 4, end = at + 2 + length;
-        if (marker == 0xE0 && length >= 16 && b.compare(body, 5, std::string("JFIF\0", 5)) == 0) {
+        if (marker == 0xE0 && length >= 14 && b.compare(body, 5, std::string("JFIF\0", 5)) == 0) {
             const int units = static_cast<unsigned char>(b[body + 7]);
             const int x = Big16(b, body + 8), y = Big16(b, body + 10);
-            if (units == 1 || units == 2) {
-                facts.xDpi = units == 1 ? x : int(x * 2.54 + 0.5);
-                facts.yDpi = units == 1 ? y : int(y * 2.54 + 0.5);
+            if ((units == 1 || units == 2) && x > 0 && y > 0) {
+                jfifX = units == 1 ? x : x * 2.54;
+                jfifY = units == 1 ? y : y * 2.54;
             }
-        } else if (marker == 0xE1) {
-            facts.orientation = ExifOrientation(b, body, end);
+        } else if (marker == 0xE1 && !exif.present) {
+            // Only the first Exif segment counts; XMP and other APP1 segments follow it.
+            exif = ReadExif(b, body, end);
         } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
             if (length < 8)
                 return false;
             facts.height = Big16(b, body + 1);
             facts.width = Big16(b, body + 3);
+            facts.orientation = exif.orientation;
+            const bool jfif = jfifX > 0 && jfifY > 0;
+            facts.xDpi = jfif ? jfifX : exif.xDpi;
+            facts.yDpi = jfif ? jfifY : exif.yDpi;
             return facts.width > 0 && facts.height > 0;
         }
         at = end;
@@ -151,13 +183,21 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     return static_cast<bool>(input.read(bytes.data(), size));
 }
 
+// A resolution as the library keeps it: in whole pixels per metre, then rounded to dots per inch.
+int WholeDpi(double dpi) {
+    if (!(dpi > 0) || dpi > 1e6)
+        return 0;
+    const auto perMetre = static_cast<uint32_t>(dpi / 0.0254 + 0.5);
+    return static_cast<int>(std::floor(perMetre * 254.0 / 10000.0 + 0.5));
+}
+
 struct PageBox {
     double pageWidth, pageHeight, x, y, width, height;
 };
 
 // The page the library makes for an image (the same rules as its bitmap pages): the image's size at its
 // resolution (300 dpi when unknown, 96 below 72), or the fixed size with the image fitted and centred.
-PageBox PageFor(int width, int height, int xDpi, int yDpi, int fixedWidth, int fixedHeight) {
+PageBox PageFor(int width, int height, double fileXDpi, double fileYDpi, int fixedWidth, int fixedHeight) {
     if (fixedWidth > 0 && fixedHeight > 0) {
         PageBox box{double(fixedWidth), double(fixedHeight), 0, 0, double(fixedWidth), double(fixedHeight)};
         const double sx = double(fixedWidth) / width, sy = double(fixedHeight) / height;
@@ -170,6 +210,7 @@ PageBox PageFor(int width, int height, int xDpi, int yDpi, int fixedWidth, int f
         }
         return box;
     }
+    int xDpi = WholeDpi(fileXDpi), yDpi = WholeDpi(fileYDpi);
     if (xDpi == 0 || yDpi == 0)
         xDpi = yDpi = 300;
     xDpi = xDpi < 72 ? 96 : xDpi;
@@ -278,9 +319,9 @@ int Finish(PdfWriter* writer, const Request& request) {
     return code == PDF_OK ? 0 : Fail("writing " + request.output, code);
 }
 
-// A JPEG embedded as it is (the page-making exports decode every image): a page of the JPEG's size with
-// the JPEG placed over it, turned upright by its EXIF orientation under jpeg mode 1. False when the file
-// is not a JPEG this path takes.
+// A JPEG embedded as it is when the library takes it so (the page-making exports decode every image): a
+// page of the JPEG's upright size with the JPEG placed over it. False when the file is not a JPEG this
+// path takes.
 bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& path, int& code) {
     if (!request.jpegAllowed || request.jpegMode == 2)
         return false;
@@ -288,7 +329,9 @@ bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& p
     JpegFacts facts;
     if (!ReadWholeFile(path, bytes) || !ReadJpegFacts(bytes, facts))
         return false;
-    const bool turned = request.jpegMode == 1 && facts.orientation >= 5;
+    // The library shows the picture upright in every mode: turned by the matrix when it embeds the JPEG,
+    // turned pixels when it decodes it.
+    const bool turned = facts.orientation >= 5;
     const PageBox box = turned ? PageFor(facts.height, facts.width, facts.yDpi, facts.xDpi,
                                          request.fixedWidth, request.fixedHeight)
                                : PageFor(facts.width, facts.height, facts.xDpi, facts.yDpi,
