@@ -237,6 +237,26 @@ double Psnr(const Pixels& a, const Pixels& b) {
     return 10 * std::log10(255.0 * 255.0 / (sum / x.data.size()));
 }
 
+Pixels UprightPicture(const std::string& imagePath) {
+    kpdftest::TempFolder folder;
+    const std::string out = folder.Path("upright.ppm");
+    // Debian's interpreter, which has PIL, whatever python3 comes first on the path.
+    kpdftest::Run("/usr/bin/python3 " +
+                  kpdftest::Quote(std::string(KPDF_TEST_SOURCE_DIR) + "/upright_picture.py") + " " +
+                  kpdftest::Quote(imagePath) + " " + kpdftest::Quote(out));
+    return ReadPnm(kpdftest::ReadFile(out));
+}
+
+Pixels Cropped(const Pixels& pixels, int width, int height) {
+    Pixels cropped;
+    cropped.width = std::min(width, pixels.width);
+    cropped.height = std::min(height, pixels.height);
+    cropped.channels = pixels.channels;
+    for (int y = 0; y < cropped.height; ++y)
+        cropped.data.insert(cropped.data.end(), pixels.At(0, y), pixels.At(cropped.width, y));
+    return cropped;
+}
+
 std::string SeedFile(const std::string& relative) {
     return std::string(KPDF_SEEDS_DIR) + "/" + relative;
 }

@@ -43,6 +43,11 @@ double Psnr(const Pixels& a, const Pixels& b);
 // Grey pixels as RGB (and RGB as it is), so readers' outputs of either kind compare.
 Pixels AsRgb(const Pixels& pixels);
 
+// The picture of an image file as PIL shows it: upright by its EXIF orientation, flattened onto white, RGB.
+Pixels UprightPicture(const std::string& imagePath);
+// The top-left width x height pixels.
+Pixels Cropped(const Pixels& pixels, int width, int height);
+
 // The seed images shipped for the image library's fuzzers.
 std::string SeedFile(const std::string& relative);
 

@@ -66,11 +66,12 @@ Written MakePages(const std::string& folder, const char* config, const std::vect
 }
 
 Written PlaceImage(const std::string& folder, const char* config, const char* placement,
-                   const std::string& bytes, int compression, bool encoded) {
+                   const std::string& bytes, int compression, bool encoded, double pageWidth,
+                   double pageHeight) {
     int code = -1;
     PdfWriter* writer = PDFInitFromJsonString(config, RecordHostMessage, &code);
     EXPECT_EQ(code, PDF_OK);
-    PdfPage* page = AddPdfPage(writer, 400, 400);
+    PdfPage* page = AddPdfPage(writer, pageWidth, pageHeight);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const int result = encoded ? AddImageToPage(writer, page, placement, data, bytes.size(), compression)
                                : AddDIBToPage(writer, page, placement, data, int(bytes.size()), compression);

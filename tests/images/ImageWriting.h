@@ -28,9 +28,10 @@ enum class Source { Dib, File, Stream };
 // A memory writer with the configuration making pages from the buffers through CreatePageFromImage*.
 Written MakePages(const std::string& folder, const char* config, const std::vector<std::string>& buffers,
                   Source source = Source::Dib);
-// A 400 x 400 page with one placed image (AddDIBToPage, or AddImageToPage when encoded).
+// A page (400 x 400 unless said) with one placed image (AddDIBToPage, or AddImageToPage when encoded).
 Written PlaceImage(const std::string& folder, const char* config, const char* placement,
-                   const std::string& bytes, int compression, bool encoded);
+                   const std::string& bytes, int compression, bool encoded, double pageWidth = 400,
+                   double pageHeight = 400);
 
 std::string AsString(const std::vector<uint8_t>& bytes);
 
