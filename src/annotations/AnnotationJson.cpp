@@ -3,20 +3,14 @@
 #include "interface/JsonText.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace kestrel::annotation_json {
 
-std::optional<std::vector<double>> Numbers(const Json::Value& value, std::initializer_list<unsigned> sizes) {
+std::optional<std::vector<double>> Numbers(json::RealReader& reals, const Json::Value& value,
+                                           std::initializer_list<unsigned> sizes) {
     if (!value.isArray() || std::find(sizes.begin(), sizes.end(), value.size()) == sizes.end())
         return std::nullopt;
-    std::vector<double> numbers;
-    for (const Json::Value& element : value) {
-        if (!element.isNumeric())
-            return std::nullopt;
-        numbers.push_back(element.asDouble());
-    }
-    return numbers;
+    return reals.ReadArray(value);
 }
 
 std::optional<AnnotationColour> Colour(const Json::Value& value) {
@@ -39,24 +33,19 @@ std::optional<DocumentDate> Date(const Json::Value& value) {
     return DocumentDate::FromPdfString(value.asString());
 }
 
-std::optional<double> Number(const Json::Value& value) {
-    if (!value.isNumeric())
-        return std::nullopt;
-    return value.asDouble();
-}
-
-std::optional<double> NumberWithin(const Json::Value& value, double minimum, double maximum) {
-    const auto number = Number(value);
+std::optional<double> NumberWithin(json::RealReader& reals, const Json::Value& value, double minimum,
+                                   double maximum) {
+    const auto number = reals.Read(value);
     if (!number || !(*number >= minimum && *number <= maximum))
         return std::nullopt;
     return number;
 }
 
-std::optional<BorderStyle> ReadBorderStyle(const Json::Value& value) {
+std::optional<BorderStyle> ReadBorderStyle(json::RealReader& reals, const Json::Value& value) {
     if (!value.isObject())
         return std::nullopt;
     BorderStyle style;
-    style.width = NumberWithin(json::Member(value, "width"), 0, std::numeric_limits<double>::infinity());
+    style.width = NumberWithin(reals, json::Member(value, "width"), 0, kLargestReal);
     style.style = json::String(json::Member(value, "style"));
     const Json::Value& dash = json::Member(value, "dash");
     if (dash.isArray() && dash.size() <= 2) {
@@ -72,12 +61,12 @@ std::optional<BorderStyle> ReadBorderStyle(const Json::Value& value) {
     return style;
 }
 
-std::optional<BorderEffect> ReadBorderEffect(const Json::Value& value) {
+std::optional<BorderEffect> ReadBorderEffect(json::RealReader& reals, const Json::Value& value) {
     if (!value.isObject())
         return std::nullopt;
     BorderEffect effect;
     effect.style = json::String(json::Member(value, "style"));
-    effect.intensity = NumberWithin(json::Member(value, "intensity"), 0, 2);
+    effect.intensity = NumberWithin(reals, json::Member(value, "intensity"), 0, 2);
     return effect;
 }
 

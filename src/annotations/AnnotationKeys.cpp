@@ -13,8 +13,8 @@ namespace {
 
 using json::Member;
 
-void ReadRectangle(const Json::Value& value, AnnotationRectangle& rect) {
-    const auto numbers = annotation_json::Numbers(value, {4});
+void ReadRectangle(json::RealReader& reals, const Json::Value& value, AnnotationRectangle& rect) {
+    const auto numbers = annotation_json::Numbers(reals, value, {4});
     if (!numbers)
         return;
     const auto& n = *numbers;
@@ -39,17 +39,17 @@ void ReadBorder(const Json::Value& value, AnnotationRecord& record) {
                 record.borderDash.push_back(*length);
 }
 
-void ReadAppearance(const AnnotationReadContext& context, const Json::Value& value,
+void ReadAppearance(const AnnotationReadContext& context, json::RealReader& reals, const Json::Value& value,
                     std::optional<AppearanceItems>& list) {
     if (!value.isArray())
         return;
     list.emplace();
-    ReadAppearanceItems(value, context.findFont, *list);
+    ReadAppearanceItems(reals, value, context.findFont, *list);
 }
 
-void ReadMarkupKeys(const Json::Value& description, MarkupInfo& markup) {
+void ReadMarkupKeys(json::RealReader& reals, const Json::Value& description, MarkupInfo& markup) {
     markup.title = json::String(Member(description, "title"));
-    markup.opacity = annotation_json::NumberWithin(Member(description, "opacity"), 0, 1);
+    markup.opacity = annotation_json::NumberWithin(reals, Member(description, "opacity"), 0, 1);
     markup.richText = json::String(Member(description, "richText"));
     markup.creation = annotation_json::Date(Member(description, "creationDate"));
     markup.subject = json::String(Member(description, "subject"));
@@ -59,27 +59,31 @@ void ReadMarkupKeys(const Json::Value& description, MarkupInfo& markup) {
 
 } // namespace
 
-void ReadAnnotationKeys(const AnnotationReadContext& context, const Json::Value& description,
+bool ReadAnnotationKeys(const AnnotationReadContext& context, const Json::Value& description,
                         AnnotationRecord& record) {
-    ReadRectangle(Member(description, "rectangle"), record.rect);
+    json::RealReader reals;
+    ReadRectangle(reals, Member(description, "rectangle"), record.rect);
     record.name = json::String(Member(description, "name"));
     record.contents = json::String(Member(description, "contents"));
     record.modified = annotation_json::Date(Member(description, "modifiedDate"));
     record.flags = ReadAnnotationFlags(Member(description, "flags"), context.pdfVersion);
     if (context.pdfOutputType != 0)
         record.flags = ArchivalFlags(record.flags, record.subtype);
-    ReadAppearance(context, Member(description, "normalAppearance"), record.normalAppearance);
+    ReadAppearance(context, reals, Member(description, "normalAppearance"), record.normalAppearance);
     if (context.pdfOutputType == 0) {
-        ReadAppearance(context, Member(description, "rolloverAppearance"), record.rolloverAppearance);
-        ReadAppearance(context, Member(description, "downAppearance"), record.downAppearance);
+        ReadAppearance(context, reals, Member(description, "rolloverAppearance"), record.rolloverAppearance);
+        ReadAppearance(context, reals, Member(description, "downAppearance"), record.downAppearance);
     }
     ReadBorder(Member(description, "border"), record);
     record.colour = annotation_json::Colour(Member(description, "color"));
     if (record.isMarkup)
-        ReadMarkupKeys(description, record.markup);
-    ReadSubtypeKeys(description, record);
+        ReadMarkupKeys(reals, description, record.markup);
+    ReadSubtypeKeys(reals, description, record);
+    if (reals.Refused())
+        return false;
     if (!record.normalAppearance)
         BuildDefaultAppearance(record);
+    return true;
 }
 
 } // namespace kestrel

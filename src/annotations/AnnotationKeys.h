@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotations/AnnotationRecord.h"
+#include "interface/RealReader.h"
 
 #include <json/value.h>
 
@@ -14,10 +15,11 @@ struct AnnotationReadContext {
 };
 
 // Fills the record from one description: common, markup and subtype keys, then the default appearance
-// when the host gives none. Values of the wrong type leave the defaults.
-void ReadAnnotationKeys(const AnnotationReadContext& context, const Json::Value& description,
+// when the host gives none. Values of the wrong type leave the defaults. False when a number of the
+// description is too large to be written (see kLargestReal): the annotation is refused.
+bool ReadAnnotationKeys(const AnnotationReadContext& context, const Json::Value& description,
                         AnnotationRecord& record);
 // The keys of the record's own subtype.
-void ReadSubtypeKeys(const Json::Value& description, AnnotationRecord& record);
+void ReadSubtypeKeys(json::RealReader& reals, const Json::Value& description, AnnotationRecord& record);
 
 } // namespace kestrel

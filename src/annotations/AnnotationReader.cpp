@@ -25,14 +25,17 @@ bool AnnotationReader::Start(Json::ArrayIndex index) {
     const AnnotationSubtype subtype = type ? SubtypeFromName(*type) : AnnotationSubtype::None;
     if (subtype == AnnotationSubtype::None ||
         (context_.pdfOutputType != 0 && IsRefusedForArchival(subtype))) {
-        entry.state = State::Failed;
         entry.result = PDF_ERR_ANNOTATION;
-        return false;
+    } else {
+        entry.record = std::make_unique<AnnotationRecord>(subtype);
+        if (ReadAnnotationKeys(context_, description, *entry.record)) {
+            entry.state = State::Reading;
+            return true;
+        }
+        entry.result = PDF_ERR_INVALID_ARGUMENT;
     }
-    entry.state = State::Reading;
-    entry.record = std::make_unique<AnnotationRecord>(subtype);
-    ReadAnnotationKeys(context_, description, *entry.record);
-    return true;
+    entry.state = State::Failed;
+    return false;
 }
 
 std::optional<Json::ArrayIndex> AnnotationReader::LinkTarget(Json::ArrayIndex index, int link) const {

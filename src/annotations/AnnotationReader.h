@@ -20,7 +20,8 @@ public:
     AnnotationReader(DocumentContext& document, AnnotationReadContext context,
                      const Json::Value& annotations);
 
-    // Result code of element i: 4 out of range, 607 no usable type, 601 not written.
+    // Result code of element i: 4 out of range or a number too large to be written, 607 no usable type,
+    // 601 not written.
     int ReadAnnotation(Json::ArrayIndex index);
     // The object numbers of every annotation written so far.
     std::vector<ObjectId> WrittenObjects() const;
@@ -34,7 +35,7 @@ private:
         int linksResolved = 0;
         std::unique_ptr<AnnotationRecord> record;
     };
-    // Reads the type and keys; false when the element has no usable type.
+    // Reads the type and keys; false when the element has no usable type or is refused.
     bool Start(Json::ArrayIndex index);
     // The element a link names, when it is in range.
     std::optional<Json::ArrayIndex> LinkTarget(Json::ArrayIndex index, int link) const;

@@ -1,6 +1,7 @@
 #include "annotations/AppearanceItem.h"
 
 #include "interface/JsonText.h"
+#include "interface/RealReader.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -9,6 +10,7 @@ namespace kestrel {
 namespace {
 
 using json::Member;
+using json::RealReader;
 
 // Colours of appearance items have no range check: each value is kept as a byte.
 void ReadItemColour(const Json::Value& value, DrawingStyle::Colour& colour) {
@@ -19,10 +21,9 @@ void ReadItemColour(const Json::Value& value, DrawingStyle::Colour& colour) {
             colour[i] = static_cast<uint8_t>(*component);
 }
 
-void ReadNumber(const Json::Value& item, const char* key, double& target) {
-    const Json::Value& value = Member(item, key);
-    if (value.isNumeric())
-        target = value.asDouble();
+void ReadNumber(RealReader& reals, const Json::Value& value, double& target) {
+    if (const auto number = reals.Read(value))
+        target = *number;
 }
 
 void ReadInteger(const Json::Value& item, const char* key, int& target) {
@@ -30,16 +31,14 @@ void ReadInteger(const Json::Value& item, const char* key, int& target) {
         target = *value;
 }
 
-void ReadSegments(const Json::Value& segments, std::vector<PathSegment>& target) {
+void ReadSegments(RealReader& reals, const Json::Value& segments, std::vector<PathSegment>& target) {
     if (!segments.isArray())
         return;
     for (const Json::Value& element : segments) {
         PathSegment segment;
         if (element.isArray() && element.size() == 4) {
-            if (element[0].isNumeric())
-                segment.x = element[0].asDouble();
-            if (element[1].isNumeric())
-                segment.y = element[1].asDouble();
+            ReadNumber(reals, element[0], segment.x);
+            ReadNumber(reals, element[1], segment.y);
             if (const auto kind = json::Integer(element[2]))
                 segment.kind = *kind;
             if (element[3].isBool())
@@ -65,7 +64,7 @@ void ReadFont(const Json::Value& item, const AppearanceFontFinder& findFont, App
     target.style.font = findFont ? findFont(request) : nullptr;
 }
 
-AppearanceItem ReadItem(const Json::Value& item, const AppearanceFontFinder& findFont) {
+AppearanceItem ReadItem(RealReader& reals, const Json::Value& item, const AppearanceFontFinder& findFont) {
     AppearanceItem target;
     if (const auto type = json::String(Member(item, "type"))) {
         if (*type == "path")
@@ -78,11 +77,11 @@ AppearanceItem ReadItem(const Json::Value& item, const AppearanceFontFinder& fin
     DrawingStyle& style = target.style;
     ReadItemColour(Member(item, "strokeColor"), style.strokeColour);
     ReadItemColour(Member(item, "fillColor"), style.fillColour);
-    ReadNumber(item, "charSpace", style.charSpace);
-    ReadNumber(item, "wordSpace", style.wordSpace);
-    ReadNumber(item, "fontSize", style.fontSize);
-    ReadNumber(item, "lineWidth", style.lineWidth);
-    ReadNumber(item, "miterLimit", style.miterLimit);
+    ReadNumber(reals, Member(item, "charSpace"), style.charSpace);
+    ReadNumber(reals, Member(item, "wordSpace"), style.wordSpace);
+    ReadNumber(reals, Member(item, "fontSize"), style.fontSize);
+    ReadNumber(reals, Member(item, "lineWidth"), style.lineWidth);
+    ReadNumber(reals, Member(item, "miterLimit"), style.miterLimit);
     ReadInteger(item, "renderMode", style.renderMode);
     ReadInteger(item, "lineCap", style.lineCap);
     ReadInteger(item, "lineJoin", style.lineJoin);
@@ -97,29 +96,27 @@ AppearanceItem ReadItem(const Json::Value& item, const AppearanceFontFinder& fin
     const Json::Value& dash = Member(item, "dashArray");
     if (dash.isArray())
         for (const Json::Value& value : dash)
-            if (value.isNumeric())
-                style.dashArray.push_back(value.asDouble());
+            if (const auto length = reals.Read(value))
+                style.dashArray.push_back(*length);
     const Json::Value& position = Member(item, "position");
     if (position.isArray() && position.size() == 2) {
-        if (position[0].isNumeric())
-            style.x = position[0].asDouble();
-        if (position[1].isNumeric())
-            style.y = position[1].asDouble();
+        ReadNumber(reals, position[0], style.x);
+        ReadNumber(reals, position[1], style.y);
     }
     ReadFont(item, findFont, target);
-    ReadSegments(Member(item, "segments"), style.segments);
+    ReadSegments(reals, Member(item, "segments"), style.segments);
     return target;
 }
 
 } // namespace
 
-int ReadAppearanceItems(const Json::Value& array, const AppearanceFontFinder& findFont,
+int ReadAppearanceItems(RealReader& reals, const Json::Value& array, const AppearanceFontFinder& findFont,
                         AppearanceItems& items) {
     if (!array.isArray())
         return PDF_ERR_INVALID_ARGUMENT;
     for (const Json::Value& element : array)
         if (element.isObject())
-            items.push_back(ReadItem(element, findFont));
+            items.push_back(ReadItem(reals, element, findFont));
     return PDF_OK;
 }
 

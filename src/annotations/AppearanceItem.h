@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/DrawingStyle.h"
+#include "interface/RealReader.h"
 
 #include <json/value.h>
 
@@ -30,8 +31,9 @@ struct AppearanceFontRequest {
 };
 using AppearanceFontFinder = std::function<IUsedFont*(const AppearanceFontRequest&)>;
 
-// Every object element of the array becomes one item, in order; 4 when the value is not an array.
-int ReadAppearanceItems(const Json::Value& array, const AppearanceFontFinder& findFont,
-                        AppearanceItems& items);
+// Every object element of the array becomes one item, in order; 4 when the value is not an array. A
+// number too large to be written marks the reals reader as refused.
+int ReadAppearanceItems(json::RealReader& reals, const Json::Value& array,
+                        const AppearanceFontFinder& findFont, AppearanceItems& items);
 
 } // namespace kestrel

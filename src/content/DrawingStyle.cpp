@@ -1,6 +1,7 @@
 #include "content/DrawingStyle.h"
 
 #include "interface/JsonText.h"
+#include "interface/RealReader.h"
 
 #include <cmath>
 
@@ -9,15 +10,10 @@ namespace kestrel {
 namespace {
 
 using json::Member;
+using json::RealReader;
 
-std::optional<double> NumberValue(const Json::Value& value) {
-    if (value.isNumeric())
-        return value.asDouble();
-    return std::nullopt;
-}
-
-void ReadDouble(const Json::Value& item, const char* key, double& target) {
-    if (auto number = NumberValue(Member(item, key)))
+void ReadDouble(RealReader& reals, const Json::Value& item, const char* key, double& target) {
+    if (auto number = reals.Read(Member(item, key)))
         target = *number;
 }
 
@@ -42,14 +38,15 @@ bool IsKnownBlendMode(const std::string& mode) {
     return false;
 }
 
-void ReadCommonKeys(const Json::Value& item, DrawingStyle& style) {
-    if (auto rotate = NumberValue(Member(item, "rotate")))
+void ReadCommonKeys(RealReader& reals, const Json::Value& item, DrawingStyle& style) {
+    if (auto rotate = reals.Read(Member(item, "rotate")))
         style.rotate = *rotate > 360 ? std::fmod(*rotate, 360.0) : *rotate;
     const Json::Value& position = Member(item, "position");
-    if (position.isArray() && position.size() == 2 && position[0].isNumeric() && position[1].isNumeric()) {
-        style.x = position[0].asDouble();
-        style.y = position[1].asDouble();
-    }
+    if (position.isArray() && position.size() == 2)
+        if (const auto xy = reals.ReadArray(position)) {
+            style.x = (*xy)[0];
+            style.y = (*xy)[1];
+        }
     if (auto mode = json::String(Member(item, "blendMode"))) {
         if (*mode == "Compatible" || mode->empty())
             style.blendMode = "Normal";
@@ -58,27 +55,28 @@ void ReadCommonKeys(const Json::Value& item, DrawingStyle& style) {
     }
 }
 
-void ReadSegments(const Json::Value& segments, DrawingStyle& style) {
+void ReadSegments(RealReader& reals, const Json::Value& segments, DrawingStyle& style) {
     if (!segments.isArray())
         return;
     for (const Json::Value& element : segments) {
-        if (!element.isArray() || element.size() != 4 || !element[0].isNumeric() || !element[1].isNumeric())
+        if (!element.isArray() || element.size() != 4)
             continue;
+        const auto x = reals.Read(element[0]);
+        const auto y = reals.Read(element[1]);
         const auto kind = json::Integer(element[2]);
-        if (!kind || !element[3].isBool())
+        if (!x || !y || !kind || !element[3].isBool())
             continue;
-        style.segments.push_back(
-            PathSegment{element[0].asDouble(), element[1].asDouble(), *kind, element[3].asBool()});
+        style.segments.push_back(PathSegment{*x, *y, *kind, element[3].asBool()});
     }
 }
 
-void ReadStyleKeys(const Json::Value& item, DrawingStyle& style, int pdfOutputType) {
+void ReadStyleKeys(RealReader& reals, const Json::Value& item, DrawingStyle& style, int pdfOutputType) {
     ReadColour(Member(item, "strokeColor"), style.strokeColour, pdfOutputType);
     ReadColour(Member(item, "fillColor"), style.fillColour, pdfOutputType);
-    ReadDouble(item, "charSpace", style.charSpace);
-    ReadDouble(item, "wordSpace", style.wordSpace);
-    ReadDouble(item, "lineWidth", style.lineWidth);
-    ReadDouble(item, "miterLimit", style.miterLimit);
+    ReadDouble(reals, item, "charSpace", style.charSpace);
+    ReadDouble(reals, item, "wordSpace", style.wordSpace);
+    ReadDouble(reals, item, "lineWidth", style.lineWidth);
+    ReadDouble(reals, item, "miterLimit", style.miterLimit);
     if (auto mode = json::Integer(Member(item, "renderMode")); mode && *mode >= 0 && *mode <= 7)
         style.renderMode = *mode;
     if (auto cap = json::Integer(Member(item, "lineCap")); cap && *cap >= 0 && *cap <= 2)
@@ -88,8 +86,8 @@ void ReadStyleKeys(const Json::Value& item, DrawingStyle& style, int pdfOutputTy
     const Json::Value& dashes = Member(item, "dashArray");
     if (dashes.isArray())
         for (const Json::Value& dash : dashes)
-            if (dash.isNumeric())
-                style.dashArray.push_back(dash.asDouble());
+            if (const auto length = reals.Read(dash))
+                style.dashArray.push_back(*length);
     if (auto phase = json::Integer(Member(item, "dashPhase")))
         style.dashPhase = *phase;
     if (auto fillType = json::Integer(Member(item, "fillType")))
@@ -98,27 +96,31 @@ void ReadStyleKeys(const Json::Value& item, DrawingStyle& style, int pdfOutputTy
 
 } // namespace
 
-DrawingStyle ReadDrawingStyle(const Json::Value& item, DrawingStyle::Kind kind, int pdfOutputType) {
+std::optional<DrawingStyle> ReadDrawingStyle(const Json::Value& item, DrawingStyle::Kind kind,
+                                             int pdfOutputType) {
+    RealReader reals;
     DrawingStyle style;
     style.kind = kind;
-    ReadCommonKeys(item, style);
+    ReadCommonKeys(reals, item, style);
     switch (kind) {
     case DrawingStyle::Kind::Text:
-        ReadDouble(item, "fontSize", style.fontSize);
+        ReadDouble(reals, item, "fontSize", style.fontSize);
         if (auto text = json::String(Member(item, "text")))
             style.text = *text;
         break;
     case DrawingStyle::Kind::Image:
-        ReadDouble(item, "imageWidth", style.imageWidth);
-        ReadDouble(item, "imageHeight", style.imageHeight);
+        ReadDouble(reals, item, "imageWidth", style.imageWidth);
+        ReadDouble(reals, item, "imageHeight", style.imageHeight);
         break;
     case DrawingStyle::Kind::Path:
         if (auto stroke = json::Boolean(Member(item, "isStroke")))
             style.isStroke = *stroke;
-        ReadSegments(Member(item, "segments"), style);
+        ReadSegments(reals, Member(item, "segments"), style);
         break;
     }
-    ReadStyleKeys(item, style, pdfOutputType);
+    ReadStyleKeys(reals, item, style, pdfOutputType);
+    if (reals.Refused())
+        return std::nullopt;
     return style;
 }
 

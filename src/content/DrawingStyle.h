@@ -52,7 +52,9 @@ struct DrawingStyle {
 };
 
 // Reads the keys of one drawing item; keys of the wrong type keep their defaults. Archival output of
-// the first part (pdfOutputType 1 and 2) has no transparency, so alphas stay opaque there.
-DrawingStyle ReadDrawingStyle(const Json::Value& item, DrawingStyle::Kind kind, int pdfOutputType);
+// the first part (pdfOutputType 1 and 2) has no transparency, so alphas stay opaque there. None when a
+// number of the item is too large to be written (see kLargestReal).
+std::optional<DrawingStyle> ReadDrawingStyle(const Json::Value& item, DrawingStyle::Kind kind,
+                                             int pdfOutputType);
 
 } // namespace kestrel

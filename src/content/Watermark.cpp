@@ -1,6 +1,7 @@
 #include "content/Watermark.h"
 
 #include "interface/JsonText.h"
+#include "interface/RealReader.h"
 
 #include <cmath>
 
@@ -9,16 +10,13 @@ namespace kestrel {
 namespace {
 
 using json::Member;
+using json::RealReader;
 
 std::optional<Json::Value> ParseObject(const char* text) {
     auto parsed = json::Parse(text ? text : "");
     if (!parsed || !parsed->isObject())
         return std::nullopt;
     return parsed;
-}
-
-std::optional<double> NumberOf(const Json::Value& value) {
-    return value.isNumeric() ? std::optional<double>(value.asDouble()) : std::nullopt;
 }
 
 void ReadColour(const Json::Value& value, Watermark& watermark) {
@@ -34,16 +32,16 @@ void ReadColour(const Json::Value& value, Watermark& watermark) {
     watermark.colour = colour;
 }
 
-void ReadKindKeys(const Json::Value& root, TextWatermark& watermark) {
+void ReadKindKeys(RealReader& reals, const Json::Value& root, TextWatermark& watermark) {
     if (const auto content = json::String(Member(root, "content")))
         watermark.text = *content;
-    if (const auto size = NumberOf(Member(root, "fontSize")))
+    if (const auto size = reals.Read(Member(root, "fontSize")))
         watermark.fontSize = *size;
 }
 
-void ReadKindKeys(const Json::Value& root, ImageWatermark& watermark) {
-    const auto width = NumberOf(Member(root, "imageWidth"));
-    const auto height = NumberOf(Member(root, "imageHeight"));
+void ReadKindKeys(RealReader& reals, const Json::Value& root, ImageWatermark& watermark) {
+    const auto width = reals.Read(Member(root, "imageWidth"));
+    const auto height = reals.Read(Member(root, "imageHeight"));
     if (width && height) {
         watermark.imageWidth = std::trunc(*width);
         watermark.imageHeight = std::trunc(*height);
@@ -52,26 +50,27 @@ void ReadKindKeys(const Json::Value& root, ImageWatermark& watermark) {
 
 } // namespace
 
-bool ReadWatermarkJson(const char* text, int pdfOutputType, Watermark& watermark) {
+WatermarkJson ReadWatermarkJson(const char* text, int pdfOutputType, Watermark& watermark) {
     const auto root = ParseObject(text);
     if (!root)
-        return false;
+        return WatermarkJson::NotAnObject;
+    RealReader reals;
     if (auto* textWatermark = dynamic_cast<TextWatermark*>(&watermark))
-        ReadKindKeys(*root, *textWatermark);
+        ReadKindKeys(reals, *root, *textWatermark);
     if (auto* imageWatermark = dynamic_cast<ImageWatermark*>(&watermark))
-        ReadKindKeys(*root, *imageWatermark);
+        ReadKindKeys(reals, *root, *imageWatermark);
     ReadColour(Member(*root, "color"), watermark);
     if (pdfOutputType != 1 && pdfOutputType != 2)
-        watermark.opacity = NumberOf(Member(*root, "opacity"));
-    watermark.rotate = NumberOf(Member(*root, "rotate"));
+        watermark.opacity = reals.Read(Member(*root, "opacity"));
+    watermark.rotate = reals.Read(Member(*root, "rotate"));
     const auto positionType = json::Integer(Member(*root, "positionType"));
     if (positionType)
         watermark.positionType = *positionType;
     if (positionType && *positionType == 0) {
-        watermark.xpos = NumberOf(Member(*root, "xpos")).value_or(0);
-        watermark.ypos = NumberOf(Member(*root, "ypos")).value_or(0);
+        watermark.xpos = reals.Read(Member(*root, "xpos")).value_or(0);
+        watermark.ypos = reals.Read(Member(*root, "ypos")).value_or(0);
     }
-    return true;
+    return reals.Refused() ? WatermarkJson::Refused : WatermarkJson::Read;
 }
 
 std::optional<std::string> WatermarkContent(const char* text) {

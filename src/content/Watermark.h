@@ -61,9 +61,11 @@ struct WatermarkForm {
     ObjectId id = 0;
 };
 
-// Reads the keys of the watermark JSON that apply to the watermark's kind; false when the text is not a
-// JSON object. Archival output of the first part (pdfOutputType 1 and 2) keeps watermarks opaque.
-bool ReadWatermarkJson(const char* json, int pdfOutputType, Watermark& watermark);
+// Reads the keys of the watermark JSON that apply to the watermark's kind. Archival output of the first
+// part (pdfOutputType 1 and 2) keeps watermarks opaque. Refused: a number is too large to be written
+// (see kLargestReal), and the watermark is not to be used.
+enum class WatermarkJson { Read, NotAnObject, Refused };
+WatermarkJson ReadWatermarkJson(const char* json, int pdfOutputType, Watermark& watermark);
 // The "content" text of a text watermark's JSON, when it has one.
 std::optional<std::string> WatermarkContent(const char* json);
 

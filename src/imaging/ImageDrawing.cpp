@@ -80,18 +80,19 @@ int DrawPlacedImage(WriterInstance& writer, PDFPage* page, const char* placement
     const auto item = json::Parse(placementJson ? placementJson : "");
     if (!item)
         return PDF_ERR_INVALID_ARGUMENT;
-    const DrawingStyle style =
-        ReadDrawingStyle(*item, DrawingStyle::Kind::Image, writer.Settings().pdfOutputType);
+    const auto style = ReadDrawingStyle(*item, DrawingStyle::Kind::Image, writer.Settings().pdfOutputType);
+    if (!style)
+        return PDF_ERR_INVALID_ARGUMENT;
     const auto image = MakeImageXObject(writer.Engine()->Objects(), info, encodingType);
     if (!image)
         return PDF_ERR_WRITER;
     DocumentContext& document = writer.Engine()->Document();
     std::optional<std::string> stateName;
-    if (PrepareOpacity(document, page->Resources(), style, stateName) != PDF_OK)
+    if (PrepareOpacity(document, page->Resources(), *style, stateName) != PDF_OK)
         return PDF_ERR_WRITER;
     const std::string name = NameOnPage(*page, *image);
-    const PlacementMatrix matrix = PlacedImageMatrix(style.imageWidth, style.imageHeight, info.orientation,
-                                                     style.rotate, style.x, style.y);
+    const PlacementMatrix matrix = PlacedImageMatrix(style->imageWidth, style->imageHeight, info.orientation,
+                                                     style->rotate, style->x, style->y);
     return PaintImage(document, *page, name, matrix, stateName);
 }
 

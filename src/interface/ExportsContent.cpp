@@ -26,18 +26,19 @@ int AddTextToPage(PdfWriter* handle, PdfPage* page, const char* textJson, const 
         const auto item = json::Parse(textJson ? textJson : "");
         if (!item || !writer->Engine())
             return PDF_ERR_INVALID_ARGUMENT;
-        DrawingStyle style =
-            ReadDrawingStyle(*item, DrawingStyle::Kind::Text, writer->Settings().pdfOutputType);
+        auto style = ReadDrawingStyle(*item, DrawingStyle::Kind::Text, writer->Settings().pdfOutputType);
+        if (!style)
+            return PDF_ERR_INVALID_ARGUMENT;
         FontRequest request;
         request.name = fontName;
         if (fontBytes && fontSize > 0) {
             request.bytes = fontBytes;
             request.length = fontSize;
         }
-        style.font = FindFont(writer->Engine()->UsedFonts(), request);
-        if (!style.font)
+        style->font = FindFont(writer->Engine()->UsedFonts(), request);
+        if (!style->font)
             return PDF_ERR_FONT;
-        return DrawText(writer->Engine()->Document(), *Page(handle, page), style);
+        return DrawText(writer->Engine()->Document(), *Page(handle, page), *style);
     });
 }
 
@@ -49,9 +50,11 @@ int AddPathToPage(PdfWriter* handle, PdfPage* page, const char* pathJson) {
         const auto item = json::Parse(pathJson ? pathJson : "");
         if (!item || !writer->Engine())
             return PDF_ERR_INVALID_ARGUMENT;
-        const DrawingStyle style =
+        const auto style =
             ReadDrawingStyle(*item, DrawingStyle::Kind::Path, writer->Settings().pdfOutputType);
-        return DrawPath(writer->Engine()->Document(), *Page(handle, page), style);
+        if (!style)
+            return PDF_ERR_INVALID_ARGUMENT;
+        return DrawPath(writer->Engine()->Document(), *Page(handle, page), *style);
     });
 }
 

@@ -30,10 +30,17 @@ void ClearWatermark(WriterInstance& writer) {
     writer.SetWatermarkForm(nullptr);
 }
 
+// A watermark refused for its numbers is 4; JSON that is not an object only leaves no watermark.
+int ResultOf(WatermarkJson read) {
+    return read == WatermarkJson::Refused ? PDF_ERR_INVALID_ARGUMENT : PDF_OK;
+}
+
 std::unique_ptr<ImageWatermark> ReadImageWatermark(WriterInstance& writer, const char* json,
-                                                   const unsigned char* bytes, size_t size) {
+                                                   const unsigned char* bytes, size_t size, int& result) {
     auto watermark = std::make_unique<ImageWatermark>();
-    if (!ReadWatermarkJson(json, writer.Settings().pdfOutputType, *watermark))
+    const WatermarkJson read = ReadWatermarkJson(json, writer.Settings().pdfOutputType, *watermark);
+    result = ResultOf(read);
+    if (read != WatermarkJson::Read)
         return nullptr;
     watermark->bytes.assign(bytes, bytes + size);
     return watermark;
@@ -43,8 +50,11 @@ int SetText(WriterInstance& writer, const char* json, const unsigned char* fontB
             const char* fontName) {
     ClearWatermark(writer);
     auto watermark = std::make_unique<TextWatermark>();
-    if (!WatermarkContent(json) || !ReadWatermarkJson(json, writer.Settings().pdfOutputType, *watermark))
+    if (!WatermarkContent(json))
         return PDF_OK;
+    if (const WatermarkJson read = ReadWatermarkJson(json, writer.Settings().pdfOutputType, *watermark);
+        read != WatermarkJson::Read)
+        return ResultOf(read);
     FontRequest request;
     request.name = fontName;
     if (fontBytes && fontSize > 0) {
@@ -84,8 +94,9 @@ int SetImageWatermark(PdfWriter* handle, const char* json, const unsigned char* 
         if (!writer.Engine() || !imageBytes)
             return PDF_ERR_INVALID_ARGUMENT;
         ClearWatermark(writer);
-        writer.SetWatermark(ReadImageWatermark(writer, json, imageBytes, size));
-        return PDF_OK;
+        int result = PDF_OK;
+        writer.SetWatermark(ReadImageWatermark(writer, json, imageBytes, size, result));
+        return result;
     });
 }
 
@@ -110,7 +121,7 @@ PdfWatermark* NewImageWatermark(PdfWriter* handle, const char* json, const unsig
             return nullptr;
         }
         return reinterpret_cast<PdfWatermark*>(
-            writer->HeldWatermarks().Hand(ReadImageWatermark(*writer, json, imageBytes, size)));
+            writer->HeldWatermarks().Hand(ReadImageWatermark(*writer, json, imageBytes, size, code)));
     });
     if (result)
         *result = code;

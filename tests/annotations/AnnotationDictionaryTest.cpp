@@ -246,3 +246,28 @@ TEST(AnnotationInput, BadShapesGiveTheirResultsWithoutAddingAnything) {
         EXPECT_TRUE(page.Annots().empty()) << json;
     }
 }
+
+// The largest magnitude written is 2^24: an annotation with a number beyond it is left out whole, its
+// neighbours are written.
+TEST(AnnotationDictionaries, AnAnnotationWithANumberTooLargeToWriteIsLeftOut) {
+    const std::string kept = R"({"type": "Square", "rectangle": [10, 10, 60, 60]})";
+    const char* const refused[] = {
+        R"({"type": "Square", "rectangle": [10, 10, 16777217, 60]})",
+        R"({"type": "Line", "line": [0, 0, -1e308, 5]})",
+        R"({"type": "Line", "leadLineLength": 1e300})",
+        R"({"type": "Polygon", "vertices": [1, 2, 3, 16777217]})",
+        R"({"type": "Ink", "inkList": [[1, 2, 3, 16777217]]})",
+        R"({"type": "Highlight", "quadPoints": [0, 0, 1, 0, 0, 1, 1e300, 1]})",
+        R"({"type": "FreeText", "callout": [1, 2, 3, 1e300]})",
+        R"({"type": "Square", "borderStyle": {"width": 1e300}})",
+        R"({"type": "Text", "opacity": 1e300})",
+        R"({"type": "Square", "normalAppearance": [{"type": "path", "segments": [[1e300, 0, 2, false]]}]})",
+        R"({"type": "Square", "normalAppearance": [{"type": "text", "text": "a", "fontSize": 1e300}]})",
+    };
+    for (const char* element : refused) {
+        const AnnotatedPage page = WriteAnnotatedPage("{\"annot\": [" + kept + ", " + element + "]}");
+        EXPECT_EQ(page.result, PDF_OK);
+        ASSERT_EQ(page.Annots().size(), 1u) << element;
+        EXPECT_EQ(page.Annot(0)["/Subtype"].asString(), "/Square") << element;
+    }
+}

@@ -8,7 +8,7 @@ using namespace kestrel;
 namespace {
 DrawingStyle Read(const std::string& json, DrawingStyle::Kind kind = DrawingStyle::Kind::Text,
                   int outputType = 0) {
-    return ReadDrawingStyle(*json::Parse(json), kind, outputType);
+    return ReadDrawingStyle(*json::Parse(json), kind, outputType).value();
 }
 } // namespace
 
@@ -72,4 +72,33 @@ TEST(DrawingStyle, LineKeysAndRanges) {
     EXPECT_EQ(style.dashPhase, 0);
     EXPECT_EQ(style.fillType, -4);
     EXPECT_EQ(Read("{\"renderMode\": 8}").renderMode, 0);
+}
+
+// 2^24 is the largest magnitude written; a number beyond it refuses the whole item, while a value of
+// another type only leaves its key's default.
+TEST(DrawingStyle, ANumberTooLargeToWriteRefusesTheItem) {
+    using Kind = DrawingStyle::Kind;
+    const std::pair<Kind, std::string> items[] = {
+        {Kind::Path, R"({"segments": [[1, 2, 2, false], [3, X, 0, false]]})"},
+        {Kind::Path, R"({"dashArray": [3, X]})"},
+        {Kind::Path, R"({"lineWidth": X})"},
+        {Kind::Path, R"({"miterLimit": X})"},
+        {Kind::Text, R"({"position": [X, 0]})"},
+        {Kind::Text, R"({"fontSize": X})"},
+        {Kind::Text, R"({"charSpace": X})"},
+        {Kind::Text, R"({"wordSpace": X})"},
+        {Kind::Text, R"({"rotate": X})"},
+        {Kind::Image, R"({"imageWidth": X, "imageHeight": 10})"},
+        {Kind::Image, R"({"imageWidth": 10, "imageHeight": X})"},
+    };
+    for (const auto& [kind, item] : items) {
+        auto with = [&item = item](const char* number) {
+            std::string json = item;
+            return json.replace(json.find('X'), 1, number);
+        };
+        EXPECT_TRUE(ReadDrawingStyle(*json::Parse(with("-16777216")), kind, 0)) << item;
+        for (const char* tooLarge : {"16777217", "-1e308", "18446744073709551615"})
+            EXPECT_FALSE(ReadDrawingStyle(*json::Parse(with(tooLarge)), kind, 0)) << with(tooLarge);
+    }
+    EXPECT_EQ(Read(R"({"lineWidth": "1e308"})", DrawingStyle::Kind::Path).lineWidth, 1);
 }
