@@ -99,11 +99,7 @@ void PutBorderStyle(ObjectsContext& objects, DictionaryContext& dictionary,
     PutName(*inner, "S", style->style);
     if (!style->dash.empty() && style->dash.size() <= 2) {
         inner->WriteKey("D");
-        PrimitiveWriter& writer = objects.Writer();
-        writer.OpenArray();
-        for (int length : style->dash)
-            writer.PutInteger(length);
-        writer.CloseArray(TokenEnd::NewLine);
+        PutReals(objects, style->dash);
     }
     objects.EndDictionary(inner);
 }
@@ -137,14 +133,10 @@ void PutBorder(ObjectsContext& objects, DictionaryContext& dictionary, const Ann
     dictionary.WriteKey("Border");
     PrimitiveWriter& writer = objects.Writer();
     writer.OpenArray();
-    for (int value : record.border)
-        writer.PutInteger(value);
-    if (!record.borderDash.empty() && record.borderDash.size() <= 2) {
-        writer.OpenArray();
-        for (int length : record.borderDash)
-            writer.PutInteger(length);
-        writer.CloseArray();
-    }
+    for (double value : record.border)
+        writer.PutReal(value);
+    if (!record.borderDash.empty() && record.borderDash.size() <= 2)
+        PutReals(objects, record.borderDash, TokenEnd::Space);
     writer.CloseArray(TokenEnd::NewLine);
 }
 

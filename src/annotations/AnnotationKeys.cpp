@@ -24,7 +24,7 @@ void ReadRectangle(json::RealReader& reals, const Json::Value& value, Annotation
 void ReadBorder(const Json::Value& value, AnnotationRecord& record) {
     if (!value.isArray() || value.size() < 3)
         return;
-    std::array<int, 3> border{};
+    std::array<double, 3> border{};
     for (Json::ArrayIndex i = 0; i < 3; ++i) {
         const auto number = json::Integer(value[i]);
         if (!number)

@@ -12,6 +12,8 @@ struct AnnotationReadContext {
     int pdfVersion = 15;
     int pdfOutputType = 0;
     AppearanceFontFinder findFont;
+    // The user unit of the page the annotations are for: their dictionaries are written in its units.
+    double pageUserUnit = 1;
 };
 
 // Fills the record from one description: common, markup and subtype keys, then the default appearance

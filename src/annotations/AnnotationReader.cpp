@@ -16,7 +16,7 @@ const char* const kLinkKeys[] = {"inReplyTo", "popup"};
 AnnotationReader::AnnotationReader(DocumentContext& document, AnnotationReadContext context,
                                    const Json::Value& annotations)
     : context_(std::move(context)), annotations_(annotations), entries_(annotations.size()),
-      writer_(document) {}
+      writer_(document, context_.pageUserUnit) {}
 
 bool AnnotationReader::Start(Json::ArrayIndex index) {
     Entry& entry = entries_[index];

@@ -59,7 +59,8 @@ struct MarkupInfo {
 struct BorderStyle {
     std::optional<double> width;
     std::optional<std::string> style;
-    std::vector<int> dash;
+    // Whole numbers as given; lengths in the page's units once scaled for a user unit.
+    std::vector<double> dash;
 };
 
 struct BorderEffect {
@@ -121,8 +122,9 @@ struct AnnotationRecord {
     std::optional<int> flags;
     std::optional<AppearanceItems> normalAppearance, rolloverAppearance, downAppearance;
     bool hasBorder = false;
-    std::array<int, 3> border{0, 0, 0};
-    std::vector<int> borderDash;
+    // Whole numbers as given; lengths in the page's units once scaled for a user unit.
+    std::array<double, 3> border{0, 0, 0};
+    std::vector<double> borderDash;
     std::optional<AnnotationColour> colour;
     bool isMarkup;
     MarkupInfo markup;

@@ -1,6 +1,7 @@
 #include "annotations/CommentWriter.h"
 
 #include "annotations/AnnotationKeyWriters.h"
+#include "annotations/AnnotationScaling.h"
 #include "annotations/AnnotationSubtypes.h"
 #include "annotations/AppearanceWriter.h"
 #include "engine/DocumentContext.h"
@@ -31,13 +32,17 @@ Status CommentWriter::WriteCommentsTree(const AnnotationRecord& record, ObjectId
 
 Status CommentWriter::WriteDictionary(const AnnotationRecord& record, ObjectId replyTo, ObjectId popup,
                                       ObjectId& id, ObjectId& appearanceId) {
+    std::optional<AnnotationRecord> scaled;
+    if (userUnit_ != 1)
+        scaled = InPageUnits(record, userUnit_);
+    const AnnotationRecord& keys = scaled ? *scaled : record;
     ObjectsContext& objects = document_.Objects();
     id = objects.OpenIndirectObject();
     DictionaryContext* dictionary = objects.OpenDictionary();
-    annotation_keys::WriteCommonKeys(objects, *dictionary, record, appearanceId);
-    if (record.isMarkup)
-        annotation_keys::WriteMarkupKeys(*dictionary, record.markup, replyTo, popup);
-    annotation_keys::WriteSubtypeKeys(objects, *dictionary, record);
+    annotation_keys::WriteCommonKeys(objects, *dictionary, keys, appearanceId);
+    if (keys.isMarkup)
+        annotation_keys::WriteMarkupKeys(*dictionary, keys.markup, replyTo, popup);
+    annotation_keys::WriteSubtypeKeys(objects, *dictionary, keys);
     if (Failed(objects.EndDictionary(dictionary))) {
         TRACE_LOG("PDFCommentWriter::WriteCommentsTree, Exception in ending comment dictionary");
         return Status::Failure;

@@ -14,7 +14,8 @@ class DocumentContext;
 // form right after it.
 class CommentWriter {
 public:
-    explicit CommentWriter(DocumentContext& document) : document_(document) {}
+    // The dictionaries are written in the units of a page with the given user unit.
+    CommentWriter(DocumentContext& document, double userUnit) : document_(document), userUnit_(userUnit) {}
 
     // The object number of the record's dictionary, written now unless it already was.
     Status WriteCommentsTree(const AnnotationRecord& record, ObjectId& id);
@@ -25,6 +26,7 @@ private:
                            ObjectId& appearanceId);
 
     DocumentContext& document_;
+    double userUnit_;
     std::map<const AnnotationRecord*, ObjectId> written_;
 };
 

@@ -1,11 +1,45 @@
 #include "content/PDFPage.h"
 
 #include "content/PageContentContext.h"
+#include "interface/RealReader.h"
 #include "interface/TraceLog.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace kestrel {
 
-PDFPage::PDFPage(const PDFRectangle& mediaBox) : mediaBox_(mediaBox) {}
+namespace {
+
+// PDF's implementation limit for the sides of page boxes, in the page's own units.
+constexpr double kLargestPageSide = 14400;
+
+double UserUnitFor(const PDFRectangle& box) {
+    const double extent = std::max({std::fabs(box.left), std::fabs(box.bottom), std::fabs(box.right),
+                                    std::fabs(box.top), box.right - box.left, box.top - box.bottom});
+    double unit = 1e6;
+    for (double twos = 1; twos <= 64; twos *= 2) {
+        double candidate = twos;
+        for (int fives = 0; fives <= 6; ++fives, candidate *= 5)
+            if (candidate < unit && extent / candidate <= kLargestPageSide)
+                unit = candidate;
+    }
+    return unit;
+}
+
+} // namespace
+
+PDFPage::PDFPage(const PDFRectangle& mediaBox) : mediaBox_(mediaBox), userUnit_(UserUnitFor(mediaBox)) {}
+
+std::unique_ptr<PDFPage> PDFPage::OfSize(double width, double height) {
+    if (!(width > 0 && height > 0 && IsWritableReal(width) && IsWritableReal(height))) {
+        TRACE_LOG("PDFPage::OfSize, Exception, a page of %g x %g points cannot be written. Sides must be "
+                  "positive and at most %g",
+                  width, height, kLargestReal);
+        return nullptr;
+    }
+    return std::make_unique<PDFPage>(PDFRectangle{0, 0, width, height});
+}
 
 PDFPage::~PDFPage() = default;
 

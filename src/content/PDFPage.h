@@ -18,12 +18,24 @@ struct PDFRectangle {
 };
 
 // One page being built: its boxes, rotation, content streams, annotations and resources.
+//
+// Boxes and drawing are in points. A page larger than PDF's 14,400 units a side is written with a user
+// unit of several points (PDF 1.6): its boxes are divided by it, and each content stream scales its
+// drawing down by it, so that every caller keeps working in points.
 class PDFPage {
 public:
     explicit PDFPage(const PDFRectangle& mediaBox);
     ~PDFPage();
 
+    // A page of width x height points for the host; none (logged) unless both are positive numbers no
+    // larger than kLargestReal.
+    static std::unique_ptr<PDFPage> OfSize(double width, double height);
+
     const PDFRectangle& MediaBox() const { return mediaBox_; }
+    // Points per unit of the written page: 1, or for a large page the smallest divisor of 10^6 that
+    // brings it within 14,400 units (the unit and the content's scale 1 / unit are then both exact in
+    // six decimals).
+    double UserUnit() const { return userUnit_; }
     // Multiples of 90 only; anything else is logged and becomes 0.
     void SetRotate(int degrees);
     bool IsRotationSet() const { return rotationSet_; }
@@ -48,6 +60,7 @@ public:
 
 private:
     PDFRectangle mediaBox_;
+    double userUnit_ = 1;
     bool rotationSet_ = false;
     int rotation_ = 0;
     std::vector<ObjectId> contentStreams_;

@@ -21,11 +21,19 @@ void PageContentContext::EnsureStream() {
     page_.AddContentStreamReference(id);
     stream_ = objects_.OpenStream(nullptr, false);
     writer_.SetStream(stream_->Stream());
+    // The page's streams are one content: each undoes its own scale at its end.
+    if (page_.UserUnit() != 1) {
+        q();
+        const double scale = 1 / page_.UserUnit();
+        cm(scale, 0, 0, scale, 0, 0);
+    }
 }
 
 Status PageContentContext::Finish() {
     if (!stream_)
         return Status::Success;
+    if (page_.UserUnit() != 1)
+        Q();
     const Status status = objects_.CloseStream(*stream_);
     stream_.reset();
     writer_.SetStream(nullptr);

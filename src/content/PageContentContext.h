@@ -10,7 +10,8 @@ class ObjectsContext;
 class PDFPage;
 class PdfStreamObject;
 
-// Draws on a page; opens the page's next content stream at the first operator.
+// Draws on a page, in points; opens the page's next content stream at the first operator. On a page with
+// a user unit the stream starts by scaling points down to the page's units.
 class PageContentContext : public AbstractContentContext {
 public:
     PageContentContext(PDFPage& page, ObjectsContext& objects);

@@ -48,6 +48,7 @@ Status DocumentContext::PutFileHeader(int version) {
     default:
         break;
     }
+    headerVersion_ = version == 0 ? 14 : version;
     if (versionText)
         objects_.Writer().PutComment(versionText);
     static const uint8_t kBinaryMarker[] = {0x25, 0xBD, 0xBE, 0xBC, 0xBF, 0x0D, 0x0A};
@@ -71,17 +72,26 @@ Status DocumentContext::WritePage(PDFPage& page) {
     dictionary->PutNameValue("Page");
     dictionary->WriteKey("Parent");
     dictionary->PutReferenceValue(pageTree_.LeafForNextPage());
+    // Boxes are kept in points and written in the page's units.
+    const double unit = page.UserUnit();
+    auto putBox = [&](const PDFRectangle& box) {
+        dictionary->PutRectangleValue(box.left / unit, box.bottom / unit, box.right / unit, box.top / unit);
+    };
     const PDFRectangle& media = page.MediaBox();
     dictionary->WriteKey("MediaBox");
-    dictionary->PutRectangleValue(media.left, media.bottom, media.right, media.top);
+    putBox(media);
+    if (unit != 1) {
+        dictionary->WriteKey("UserUnit");
+        dictionary->PutRealValue(unit);
+        userUnitWritten_ = true;
+    }
     if (page.IsRotationSet()) {
         dictionary->WriteKey("Rotate");
         dictionary->PutIntegerValue(page.Rotation());
     }
     if (page.cropBox.set && !(page.cropBox.box == media)) {
         dictionary->WriteKey("CropBox");
-        const PDFRectangle& box = page.cropBox.box;
-        dictionary->PutRectangleValue(box.left, box.bottom, box.right, box.top);
+        putBox(page.cropBox.box);
     }
     const PDFRectangle& reference = page.cropBox.set ? page.cropBox.box : media;
     const std::pair<const char*, const PDFPage::OptionalBox*> boxes[] = {
@@ -89,8 +99,7 @@ Status DocumentContext::WritePage(PDFPage& page) {
     for (const auto& [key, optional] : boxes) {
         if (optional->set && !(optional->box == reference)) {
             dictionary->WriteKey(key);
-            const PDFRectangle& box = optional->box;
-            dictionary->PutRectangleValue(box.left, box.bottom, box.right, box.top);
+            putBox(optional->box);
         }
     }
     if (!page.Annotations().empty()) {
@@ -226,6 +235,7 @@ void DocumentContext::ResetForNewDocument() {
     outputIntentsId_.reset();
     information_ = DocumentInformation();
     documentId_.clear();
+    userUnitWritten_ = false;
     objects_.ResetForNewDocument();
 }
 
@@ -243,6 +253,11 @@ Status DocumentContext::WriteCatalogObject() {
     if (outputIntentsId_) {
         catalog->WriteKey("OutputIntents");
         catalog->PutReferenceValue(*outputIntentsId_);
+    }
+    // The header is written before any page is known: a later version is declared here.
+    if (userUnitWritten_ && headerVersion_ < 16) {
+        catalog->WriteKey("Version");
+        catalog->PutNameValue("1.6");
     }
     for (IDocumentContextExtender* extender : extenders_) {
         if (Failed(extender->OnCatalogWrite(*catalog, objects_))) {

@@ -87,6 +87,9 @@ private:
     void ResetForNewDocument();
 
     int outputType_ = 0;
+    // The version of the header (14 for 1.4); a page with a user unit needs 16.
+    int headerVersion_ = 14;
+    bool userUnitWritten_ = false;
     ObjectsContext& objects_;
     PageTree pageTree_;
     DocumentInformation information_;

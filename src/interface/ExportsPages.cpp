@@ -17,8 +17,7 @@ PdfPage* AddPdfPage(PdfWriter* handle, double width, double height) {
     if (!Writer(handle))
         return nullptr;
     return Guarded<PdfPage*>(nullptr, nullptr, [&] {
-        auto page = std::make_unique<PDFPage>(PDFRectangle{0, 0, width, height});
-        return reinterpret_cast<PdfPage*>(Writer(handle)->HeldPages().Hand(std::move(page)));
+        return reinterpret_cast<PdfPage*>(Writer(handle)->HeldPages().Hand(PDFPage::OfSize(width, height)));
     });
 }
 
