@@ -3,6 +3,7 @@
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
 #include "engine/DocumentContext.h"
+#include "interface/TraceLog.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -24,29 +25,54 @@ void WritePaint(AbstractContentContext& content, const DrawingStyle& style) {
     }
 }
 
+// Line and curve operators need a current point: a path that starts with one (or whose move-to was
+// dropped) starts at the segment's end point instead, and readers get no operator they must reject.
 void WriteSegments(AbstractContentContext& content, const std::vector<PathSegment>& segments) {
+    bool hasCurrentPoint = false;
+    auto startAt = [&](const PathSegment& end, const char* dropped) {
+        TRACE_LOG("WritePathBody, %s without a current point, the path starts at (%g, %g) instead", dropped,
+                  end.x, end.y);
+        content.m(end.x, end.y);
+    };
     for (size_t i = 0; i < segments.size(); ++i) {
         const PathSegment& segment = segments[i];
         switch (segment.kind) {
         case PathSegment::MoveTo:
             content.m(segment.x, segment.y);
+            hasCurrentPoint = true;
             break;
         case PathSegment::LineTo:
-            content.l(segment.x, segment.y);
+            if (hasCurrentPoint)
+                content.l(segment.x, segment.y);
+            else
+                startAt(segment, "line to");
+            hasCurrentPoint = true;
             break;
         case PathSegment::CurvePoint:
             if (i + 2 < segments.size() && segments[i + 1].kind == PathSegment::CurvePoint &&
                 segments[i + 2].kind == PathSegment::CurvePoint) {
-                content.c(segment.x, segment.y, segments[i + 1].x, segments[i + 1].y, segments[i + 2].x,
-                          segments[i + 2].y);
+                if (hasCurrentPoint)
+                    content.c(segment.x, segment.y, segments[i + 1].x, segments[i + 1].y, segments[i + 2].x,
+                              segments[i + 2].y);
+                else
+                    startAt(segments[i + 2], "curve");
+                hasCurrentPoint = true;
                 i += 2;
+            } else {
+                TRACE_LOG("WritePathBody, curve point (%g, %g) dropped: a curve takes three in a row",
+                          segment.x, segment.y);
             }
             break;
         default:
+            TRACE_LOG("WritePathBody, segment of unknown kind %d dropped", segment.kind);
             break;
         }
-        if (segments[i].close)
-            content.h();
+        if (segments[i].close) {
+            if (hasCurrentPoint)
+                content.h();
+            else
+                TRACE_LOG("WritePathBody, close dropped: the path has no current point yet");
+        }
     }
 }
 

@@ -119,3 +119,47 @@ TEST(Paths, BadInputGivesTheDocumentedCodes) {
     EndWritePdfPage(writer, late);
     ReleasePdf(writer);
 }
+
+// Readers reject line and curve operators before a current point; such a segment starts the path at its
+// end point instead, and what could not be drawn is logged.
+TEST(Paths, ASegmentWithoutACurrentPointStartsThePathAtItsEndPoint) {
+    struct Case {
+        const char* segments;
+        const char* written;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"[[100,10,0,false],[100,100,0,true]]", "q\r\n100 10 m\r\n100 100 l\r\nh\r\nS\r\nQ\r\n",
+         "WritePathBody, line to without a current point, the path starts at (100, 10) instead"},
+        {"[[10,20,1,false],[30,40,1,false],[50,60,1,false],[70,80,0,false]]",
+         "q\r\n50 60 m\r\n70 80 l\r\nS\r\nQ\r\n",
+         "WritePathBody, curve without a current point, the path starts at (50, 60) instead"},
+        {"[[5,5,1,true],[100,10,0,false],[150,10,0,false]]", "q\r\n100 10 m\r\n150 10 l\r\nS\r\nQ\r\n",
+         "WritePathBody, curve point (5, 5) dropped: a curve takes three in a row"},
+        {"[[5,5,1,true],[100,10,0,false],[150,10,0,false]]", "q\r\n100 10 m\r\n150 10 l\r\nS\r\nQ\r\n",
+         "WritePathBody, close dropped: the path has no current point yet"},
+        {"[[5,5,9,false],[100,10,0,false],[150,10,0,false]]", "q\r\n100 10 m\r\n150 10 l\r\nS\r\nQ\r\n",
+         "WritePathBody, segment of unknown kind 9 dropped"},
+    };
+    for (const Case& item : cases) {
+        kpdftest::TempFolder folder;
+        const std::string log = folder.Path("trace.txt");
+        const std::string config =
+            "{\"logOptions\": {\"useLog\": true, \"logFileLocation\": \"" + log + "\"}}";
+        const std::string json = std::string("{\"segments\": ") + item.segments + "}";
+        const DrawnPage page = DrawPaths({json}, config.c_str());
+        ASSERT_EQ(page.result, PDF_OK) << json;
+        ASSERT_EQ(page.contents.size(), 1u);
+        EXPECT_EQ(page.contents[0], item.written) << json;
+        EXPECT_NE(kpdftest::ReadFile(log).find(item.logged), std::string::npos) << json;
+        const std::string file = folder.Path("path.pdf");
+        kpdftest::WriteFile(file, page.bytes);
+        const auto poppler = kpdftest::Run("pdftoppm -r 10 " + kpdftest::Quote(file) + " " +
+                                           kpdftest::Quote(folder.Path("page")));
+        EXPECT_EQ(poppler.exitCode, 0);
+        EXPECT_EQ(poppler.output, "") << json;
+        const auto mupdf = kpdftest::Run("mutool draw -o " + kpdftest::Quote(folder.Path("page.png")) + " " +
+                                         kpdftest::Quote(file));
+        EXPECT_EQ(mupdf.output.find("current point"), std::string::npos) << mupdf.output;
+    }
+}
