@@ -3,6 +3,7 @@
 #include "interface/JsonText.h"
 #include "reader/ReaderCallbacks.h"
 #include "reader/ReaderDocument.h"
+#include "reader/UnreadablePages.h"
 #include "reader/WholeFile.h"
 
 #include <kestrelpdf/kestrelpdf.h>
@@ -254,7 +255,11 @@ int MergePdfFiles(const char* outputPath, const char* const* inputPaths, const c
     if (!outputPath)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
-        return PdfFilesMerge(inputPaths, passwords, count, const_cast<char*>(outputPath), OutputFileWriter);
+        const int code =
+            PdfFilesMerge(inputPaths, passwords, count, const_cast<char*>(outputPath), OutputFileWriter);
+        for (int i = 0; code == PDF_ERR_READ_DAMAGED && inputPaths && i < count; ++i)
+            LogUnreadablePages("MergePdfFiles", inputPaths[i], passwords ? passwords[i] : nullptr, 0, -1);
+        return code;
     });
 }
 
@@ -263,8 +268,11 @@ int SplitPdfFile(const char* inputPath, const char* password, int firstPage, con
     if (!outputPath)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
-        return PdfFileSplit(inputPath, password, firstPage, lastPage, const_cast<char*>(outputPath),
-                            OutputFileWriter);
+        const int code = PdfFileSplit(inputPath, password, firstPage, lastPage, const_cast<char*>(outputPath),
+                                      OutputFileWriter);
+        if (code == PDF_ERR_READ_DAMAGED)
+            LogUnreadablePages("SplitPdfFile", inputPath, password, firstPage, lastPage);
+        return code;
     });
 }
 
@@ -298,7 +306,12 @@ int PDFCore_MergePdfPages(PdfReaderDocument* handle, const char* sourcePath, con
     if (!Document(handle) || !Document(handle)->readerHandle)
         return PDF_ERR_INVALID_ARGUMENT;
     return GuardedCode([&]() -> int {
-        return PdfReaderMergePdfPages(Document(handle)->readerHandle, sourcePath, password, pageIndex);
+        const int code =
+            PdfReaderMergePdfPages(Document(handle)->readerHandle, sourcePath, password, pageIndex);
+        if (code == PDF_ERR_READ_DAMAGED)
+            LogUnreadablePages("PDFCore_MergePdfPages", sourcePath, password, pageIndex == -1 ? 0 : pageIndex,
+                               pageIndex);
+        return code;
     });
 }
 

@@ -2,23 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
-
-std::vector<std::string>& HostMessages() {
-    static std::vector<std::string> messages;
-    return messages;
-}
-
-void RecordHostMessage(const char* format, ...) {
-    char text[2048];
-    va_list values;
-    va_start(values, format);
-    std::vsnprintf(text, sizeof text, format, values);
-    va_end(values);
-    HostMessages().push_back(text);
-}
-
 namespace {
 void Collect(void* userData, const unsigned char* bytes, size_t length) {
     static_cast<std::string*>(userData)->assign(reinterpret_cast<const char*>(bytes), length);

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "HostMessages.h"
+
 #include <kestrelpdf/kestrelpdf.h>
 
 #include <string>
 #include <vector>
 
-// Collects what the library reports through the host's log callback.
-std::vector<std::string>& HostMessages();
-void RecordHostMessage(const char* format, ...);
+using kpdftest::HostMessages;
+using kpdftest::RecordHostMessage;
 
 // Finishes a memory writer and returns the bytes its stream callback received.
 std::string FinishInMemory(PdfWriter* writer, int* result = nullptr);

@@ -190,6 +190,15 @@ TEST(DamagedObjectsTest, APageObjectThatIsNoDictionaryIsRefused) {
                                             &pages, PageCollector::ReceivePageEx),
               804);
     EXPECT_TRUE(pages.pages.empty());
+    // The information names the page, so that a caller can say which one it was.
+    JsonCollector info;
+    ASSERT_EQ(ReadPDFStreamInfoAsJson(bytes.data(), static_cast<int>(bytes.size()), nullptr, &info,
+                                      JsonCollector::Receive),
+              0);
+    Json::Value unreadable = info.Parsed()["unreadablePages"];
+    ASSERT_TRUE(unreadable.isArray());
+    ASSERT_EQ(unreadable.size(), 1u);
+    EXPECT_EQ(unreadable[0].asInt(), 0);
 }
 
 } // namespace

@@ -47,6 +47,7 @@ TEST_P(InformationTest, InformationEqualsPdfinfo) {
     EXPECT_EQ(std::to_string(info["pageCount"].asInt()),
               PdfinfoField(fixture->path, "Pages", fixture->password));
     EXPECT_EQ(info["encrypted"].asBool(), GetParam() == FixtureId::Encrypted);
+    EXPECT_TRUE(info["unreadablePages"].isArray() && info["unreadablePages"].empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, InformationTest, ::testing::ValuesIn(AllFixtures()), FixtureName);

@@ -1,5 +1,6 @@
 #include "ReadingFixtures.h"
 
+#include "HostMessages.h"
 #include "PdfCheck.h"
 #include "TempFolder.h"
 
@@ -202,4 +203,45 @@ TEST(ReadingExports, AnnotationsComeBackAsJson) {
               PDF_OK);
     EXPECT_EQ(json.find("{"), 0u);
     EXPECT_NE(json.find("\"annot\""), std::string::npos);
+}
+
+// Two pages, the second an object that does not parse (a stray parenthesis). No cross-reference table:
+// the reader finds the objects by their headers.
+const char kSecondPageUnreadable[] =
+    "%PDF-1.4\n"
+    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >> endobj\n"
+    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >> endobj\n"
+    "4 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] ) >> endobj\n"
+    "trailer << /Root 1 0 R >>\n%%EOF\n";
+
+TEST(ReadingExports, AnUnreadablePageIsRefusedAndNamedInTheLog) {
+    int code = -1;
+    ReleasePdf(PDFInitFromJsonString("{}", kpdftest::RecordHostMessage, &code)); // installs the host's log
+    kpdftest::TempFolder folder;
+    const std::string source = folder.Path("unreadable.pdf");
+    kpdftest::WriteFile(source, kSecondPageUnreadable);
+    const std::string output = folder.Path("out.pdf");
+    const char* inputs[] = {ForeignPdf(), source.c_str()};
+    const std::string named = "page 2 of " + source + " cannot be read\n";
+
+    kpdftest::HostMessages().clear();
+    EXPECT_EQ(MergePdfFiles(output.c_str(), inputs, nullptr, 2), PDF_ERR_READ_DAMAGED);
+    EXPECT_EQ(kpdftest::HostMessages(), std::vector<std::string>{"MergePdfFiles: " + named});
+    EXPECT_FALSE(kpdftest::Exists(output));
+
+    kpdftest::HostMessages().clear();
+    EXPECT_EQ(SplitPdfFile(source.c_str(), nullptr, 0, output.c_str(), -1), PDF_ERR_READ_DAMAGED);
+    EXPECT_EQ(kpdftest::HostMessages(), std::vector<std::string>{"SplitPdfFile: " + named});
+    kpdftest::HostMessages().clear();
+    EXPECT_EQ(SplitPdfFile(source.c_str(), nullptr, 0, output.c_str(), 0), PDF_OK); // the readable page
+    EXPECT_TRUE(kpdftest::HostMessages().empty());
+    EXPECT_EQ(PdfinfoPages(output), 1);
+
+    PdfReaderDocument* document = PDFCore_Init();
+    ASSERT_EQ(PDFCore_CreateDocument(document, nullptr), PDF_OK);
+    kpdftest::HostMessages().clear();
+    EXPECT_EQ(PDFCore_MergePdfPages(document, source.c_str(), nullptr, -1), PDF_ERR_READ_DAMAGED);
+    EXPECT_EQ(kpdftest::HostMessages(), std::vector<std::string>{"PDFCore_MergePdfPages: " + named});
+    PDFCore_Destroy(document);
 }

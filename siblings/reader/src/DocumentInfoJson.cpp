@@ -4,12 +4,13 @@
 #include "JsonBuffer.h"
 #include "MupdfHandle.h"
 #include "MupdfSession.h"
+#include "PageObjects.h"
 #include "ReaderCodes.h"
 
 namespace kpdfr {
 namespace {
 
-void WriteInfo(fz_context* ctx, const OpenedPdf& pdf, JsonBuffer& json) {
+void WriteInfo(fz_context* ctx, const OpenedPdf& pdf, const PageObjects& pages, JsonBuffer& json) {
     pdf_obj* info = pdf_dict_get(ctx, pdf_trailer(ctx, pdf.pdf()), PDF_NAME(Info));
     json.BeginObject();
     json.Key("version");
@@ -22,6 +23,14 @@ void WriteInfo(fz_context* ctx, const OpenedPdf& pdf, JsonBuffer& json) {
     json.Integer(pdf.pageCount());
     json.Key("encrypted");
     json.Boolean(pdf.encrypted());
+    json.Key("unreadablePages");
+    json.BeginArray();
+    for (int page = 0; page < pages.count; ++page) {
+        if (!pdf_is_dict(ctx, pages.pages[page])) {
+            json.Integer(page);
+        }
+    }
+    json.EndArray();
     json.EndObject();
 }
 
@@ -29,15 +38,21 @@ void WriteInfo(fz_context* ctx, const OpenedPdf& pdf, JsonBuffer& json) {
 
 int BuildDocumentInfoJson(fz_context* ctx, const OpenedPdf& pdf, std::string& json) {
     BufferHandle buffer(ctx);
+    PageObjects pages;
     const char* text = nullptr;
     int code = kOk;
+    fz_var(pages);
     fz_var(text);
     fz_var(code);
     fz_try(ctx) {
+        FindPageObjects(ctx, pdf.pdf(), pdf.pageCount(), pages);
         *buffer.receive() = fz_new_buffer(ctx, 1024);
         JsonBuffer writer(ctx, buffer.get());
-        WriteInfo(ctx, pdf, writer);
+        WriteInfo(ctx, pdf, pages, writer);
         text = writer.Text();
+    }
+    fz_always(ctx) {
+        fz_free(ctx, pages.pages);
     }
     fz_catch(ctx) {
         code = CodeForCaughtError(ctx, kNotPdf);

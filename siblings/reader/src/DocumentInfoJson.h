@@ -7,7 +7,8 @@
 
 namespace kpdfr {
 
-// {"version": 1.7, the eight information texts (empty when absent), "pageCount", "encrypted"}.
+// {"version": 1.7, the eight information texts (empty when absent), "pageCount", "encrypted",
+// "unreadablePages": [page indices]}.
 int BuildDocumentInfoJson(fz_context* ctx, const OpenedPdf& pdf, std::string& json);
 
 } // namespace kpdfr

@@ -76,7 +76,8 @@ KPDFR_API int GetPdfFileStreamPageCount(const unsigned char* data, int size, int
                                         const char* password);
 KPDFR_API int GetPdfContentType(const unsigned char* data, int size, int* kindFlags, const char* password);
 /* One call of callback with {"version": 1.7, "author", "creator", "title", "producer", "subject",
- * "keyWords", "creationDate", "modifiedDate" (texts; dates as stored), "pageCount", "encrypted"}. */
+ * "keyWords", "creationDate", "modifiedDate" (texts; dates as stored), "pageCount", "encrypted",
+ * "unreadablePages" (the indices of pages whose object is not a dictionary)}. */
 KPDFR_API int ReadPDFStreamInfoAsJson(const unsigned char* data, int size, const char* password,
                                       void* context, KpdfrJsonCallback callback);
 
