@@ -3,10 +3,10 @@
 #include "content/PDFPage.h"
 #include "engine/IDocumentContextExtender.h"
 #include "engine/ObjectsContext.h"
+#include "engine/OutputDigestStream.h"
 #include "engine/PdfTextString.h"
 #include "engine/encryption/Md5.h"
 #include "interface/TraceLog.h"
-#include "platform/LocalTime.h"
 
 #include <algorithm>
 
@@ -342,9 +342,19 @@ Status DocumentContext::WriteTrailerDictionaryValues(DictionaryContext& trailer)
     return Status::Success;
 }
 
+void DocumentContext::MakeReproducible(const DocumentDate& now, const OutputDigestStream& written) {
+    fixedNow_ = now;
+    written_ = &written;
+}
+
+DocumentDate DocumentContext::Now() const {
+    return fixedNow_ ? *fixedNow_ : DocumentDate::Now();
+}
+
 std::string DocumentContext::ComputeDocumentId() const {
-    std::string input = DocumentDate::Now().ToPdfString();
-    input += outputPath_;
+    std::string input = Now().ToPdfString();
+    // The same document written to memory and to a file gives the same bytes: no path then.
+    input += written_ ? written_->DigestSoFar() : outputPath_;
     const auto* output = objects_.OutputStream();
     input += std::to_string(output ? output->Position() : 0);
     for (const std::string* text : {&information_.title, &information_.author, &information_.subject,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DocumentDate.h"
 #include "engine/DocumentInformation.h"
 #include "engine/IndirectObjectsReferenceRegistry.h"
 #include "engine/OutputIntent.h"
@@ -16,6 +17,7 @@
 namespace kestrel {
 
 class ObjectsContext;
+class OutputDigestStream;
 class PDFPage;
 class PageContentContext;
 class FormXObject;
@@ -50,9 +52,15 @@ public:
     void SetEmbedFonts(bool embed) { embedFonts_ = embed; }
     bool EmbedFonts() const { return embedFonts_; }
 
-    // The document ID: MD5 of the time, the output, the position and the information.
+    // Reproducible output: "now" is the given time, and the ID is derived from the bytes written so far
+    // (seen through written, which must outlive the document) instead of the output path.
+    void MakeReproducible(const DocumentDate& now, const OutputDigestStream& written);
+    // The time the document takes for "now": the clock, or the fixed time of reproducible output.
+    DocumentDate Now() const;
+    // The document ID: MD5 of the time, the output path (reproducible: the digest of the bytes written),
+    // the position and the information.
     std::string ComputeDocumentId() const;
-    // Stores the ID used by the trailer (encryption needs it before the first object).
+    // Stores the ID used by the trailer (encryption asks for it when the first object is written).
     const std::string& DocumentId();
 
     // ---- hooks for other features ----
@@ -96,6 +104,8 @@ private:
     std::vector<OutputIntentRecord> outputIntents_;
     std::optional<ObjectId> rootId_, infoId_, encryptId_, metadataId_, outputIntentsId_;
     std::string outputPath_;
+    std::optional<DocumentDate> fixedNow_;
+    const OutputDigestStream* written_ = nullptr;
     std::string documentId_;
     bool embedFonts_ = true;
     std::vector<IDocumentContextExtender*> extenders_;

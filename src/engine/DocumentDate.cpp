@@ -25,22 +25,30 @@ std::string TwoDigits(int value) {
     return text;
 }
 
-} // namespace
-
-DocumentDate DocumentDate::Now() {
-    const platform::LocalTime now = platform::Now();
+DocumentDate FromCalendar(const platform::LocalTime& time) {
     DocumentDate date;
-    date.year = now.year;
-    date.month = now.month;
-    date.day = now.day;
-    date.hour = now.hour;
-    date.minute = now.minute;
-    date.second = now.second;
-    const int offset = now.utcOffsetMinutes;
+    date.year = time.year;
+    date.month = time.month;
+    date.day = time.day;
+    date.hour = time.hour;
+    date.minute = time.minute;
+    date.second = time.second;
+    const int offset = time.utcOffsetMinutes;
+    using UTCRelation = DocumentDate::UTCRelation;
     date.relation = offset > 0 ? UTCRelation::Later : offset < 0 ? UTCRelation::Earlier : UTCRelation::Equal;
     date.hourOffset = std::abs(offset) / 60;
     date.minuteOffset = std::abs(offset) % 60;
     return date;
+}
+
+} // namespace
+
+DocumentDate DocumentDate::Now() {
+    return FromCalendar(platform::Now());
+}
+
+DocumentDate DocumentDate::AtEpochSeconds(int64_t seconds) {
+    return FromCalendar(platform::UtcTime(seconds));
 }
 
 DocumentDate DocumentDate::FromPdfString(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kestrel {
@@ -13,7 +14,10 @@ struct DocumentDate {
     int hourOffset = -1, minuteOffset = -1;
 
     bool IsSet() const { return year >= 0; }
+    // The current local time with its offset from UTC.
     static DocumentDate Now();
+    // A time given as seconds since 1970-01-01 00:00:00 UTC, in UTC ("Z").
+    static DocumentDate AtEpochSeconds(int64_t seconds);
     // Reads "D:YYYYMMDDHHmmSS+HH'mm'" at its fixed places; an unset date without the "D:" prefix.
     static DocumentDate FromPdfString(const std::string& text);
     // "D:..." up to the last field that is set, then the zone; empty when not set.

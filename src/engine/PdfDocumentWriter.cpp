@@ -25,13 +25,27 @@ void PdfDocumentWriter::Configure(const LogSettings& log, const WriterOptions& o
     document_.SetEmbedFonts(options.embedFonts);
 }
 
-void PdfDocumentWriter::SetupEncryption(const EncryptionOptions& options, int pdfVersion) {
+IByteWriterWithPosition* PdfDocumentWriter::Output(IByteWriterWithPosition& target,
+                                                   const WriterOptions& options) {
+    if (!options.sourceDateEpoch)
+        return &target;
+    digest_ = std::make_unique<OutputDigestStream>(target);
+    document_.MakeReproducible(DocumentDate::AtEpochSeconds(*options.sourceDateEpoch), *digest_);
+    return digest_.get();
+}
+
+void PdfDocumentWriter::SetupEncryption(const WriterOptions& writerOptions, int pdfVersion) {
+    const EncryptionOptions& options = writerOptions.encryption;
     if (!options.enabled)
         return;
     encryption_ = std::make_unique<EncryptionHelper>();
-    // The key depends on the first /ID string, so the identifier is fixed now.
+    if (writerOptions.sourceDateEpoch)
+        encryption_->UseDerivedVectors();
+    // The key depends on the first /ID string, which is fixed when the first object is written: by then
+    // the document information is known and goes into the identifier.
     encryption_->StartEncryption((pdfVersion == 0 ? 14 : pdfVersion) / 10.0, options.userPassword,
-                                 options.ownerPassword, options.userPermissionFlags, document_.DocumentId());
+                                 options.ownerPassword, options.userPermissionFlags,
+                                 [this] { return document_.DocumentId(); });
     objects_.SetEncryption(encryption_.get());
     document_.SetEncryptDictionaryWriter([this] { return WriteEncryptDictionary(); });
 }
@@ -90,17 +104,17 @@ Status PdfDocumentWriter::StartPdf(const std::string& utf8Path, int pdfVersion, 
     Configure(log, options);
     if (Failed(outputFile_.OpenFile(utf8Path, false)))
         return Status::Failure;
-    objects_.SetOutputStream(outputFile_.Stream());
+    objects_.SetOutputStream(Output(*outputFile_.Stream(), options));
     document_.SetOutputPath(utf8Path);
-    SetupEncryption(options.encryption, pdfVersion);
+    SetupEncryption(options, pdfVersion);
     return document_.PutFileHeader(pdfVersion);
 }
 
 Status PdfDocumentWriter::StartPdfStream(IByteWriterWithPosition& stream, int pdfVersion,
                                          const LogSettings& log, const WriterOptions& options) {
     Configure(log, options);
-    SetupEncryption(options.encryption, pdfVersion);
-    objects_.SetOutputStream(&stream);
+    SetupEncryption(options, pdfVersion);
+    objects_.SetOutputStream(Output(stream, options));
     return document_.PutFileHeader(pdfVersion);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
+#include "engine/OutputDigestStream.h"
 #include "engine/OutputFile.h"
 #include "engine/WriterOptions.h"
 
@@ -39,10 +40,13 @@ public:
 
 private:
     void Configure(const LogSettings& log, const WriterOptions& options);
-    void SetupEncryption(const EncryptionOptions& options, int pdfVersion);
+    // The stream the objects context writes to: target itself, or for reproducible output a digest of it.
+    IByteWriterWithPosition* Output(IByteWriterWithPosition& target, const WriterOptions& options);
+    void SetupEncryption(const WriterOptions& options, int pdfVersion);
     Status WriteEncryptDictionary();
 
     OutputFile outputFile_;
+    std::unique_ptr<OutputDigestStream> digest_;
     ObjectsContext objects_;
     DocumentContext document_;
     std::unique_ptr<EncryptionHelper> encryption_;

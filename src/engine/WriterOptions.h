@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kestrel {
@@ -18,6 +19,9 @@ struct WriterOptions {
     bool compressStreams = true;
     bool embedFonts = true;
     EncryptionOptions encryption;
+    // Seconds since 1970 (UTC) that stand for "now" and make the output reproducible: the same document
+    // gives the same bytes (the ID is derived from the content, encryption vectors from the key).
+    std::optional<int64_t> sourceDateEpoch;
 };
 
 struct LogSettings {

@@ -238,12 +238,12 @@ std::string ReadConfiguration(const std::string& jsonText, WriterSettings& setti
 }
 
 void ReadDocumentInformation(const std::string& jsonText, DocumentInformation& information,
-                             std::vector<std::string>& fontFolders) {
+                             std::vector<std::string>& fontFolders, const DocumentDate& now) {
     const auto root = json::Parse(jsonText);
     if (!root || !root->isObject())
         return;
-    information.creationDate = DocumentDate::Now();
-    information.modDate = information.creationDate;
+    information.creationDate = now;
+    information.modDate = now;
     const std::pair<const char*, std::string*> texts[] = {
         {"author", &information.author},   {"creator", &information.creator},
         {"title", &information.title},     {"producer", &information.producer},

@@ -17,10 +17,10 @@ struct WriterSettings;
 std::string ReadConfiguration(const std::string& json, WriterSettings& settings, WriterOptions& options,
                               LogSettings& log);
 
-// The document information keys and the extra font folders. Malformed UTF-8 in a text is replaced
-// and reported through the host's log.
+// The document information keys and the extra font folders; a date the text leaves out is now.
+// Malformed UTF-8 in a text is replaced and reported through the host's log.
 void ReadDocumentInformation(const std::string& json, DocumentInformation& information,
-                             std::vector<std::string>& fontFolders);
+                             std::vector<std::string>& fontFolders, const DocumentDate& now);
 
 // "1.5" -> 15: a decimal number times ten, rounded down; nullopt when the text is not a number.
 std::optional<int> VersionFromText(const std::string& text);

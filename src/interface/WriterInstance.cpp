@@ -6,14 +6,28 @@
 #include "interface/Configuration.h"
 #include "interface/HostLog.h"
 #include "platform/Files.h"
+#include "platform/SourceDateEpoch.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
 namespace kestrel {
 
 namespace {
+
 const char kIccRegistry[] = "http://www.color.org";
+
+// SOURCE_DATE_EPOCH makes the output reproducible; a value that is not a count of seconds is not used.
+std::optional<int64_t> SourceDateEpochSeconds() {
+    const platform::SourceDateEpoch epoch = platform::ReadSourceDateEpoch();
+    if (epoch.state == platform::SourceDateEpoch::State::Malformed)
+        HostLog::Write("SOURCE_DATE_EPOCH \"%s\" is not a count of seconds since 1970, ignored.\n",
+                       epoch.text.c_str());
+    if (epoch.state != platform::SourceDateEpoch::State::Valid)
+        return std::nullopt;
+    return epoch.seconds;
 }
+
+} // namespace
 
 WriterInstance::WriterInstance()
     : heldPages_(HandleKind::Page, this), heldWatermarks_(HandleKind::Watermark, this),
@@ -53,6 +67,7 @@ WriterInstance* WriterInstance::Create(const char* configJson, const char* outpu
             return nullptr;
         }
     }
+    options.sourceDateEpoch = SourceDateEpochSeconds();
 
     int code = toFile ? writer->StartFile(outputPath, log, options) : writer->StartMemory(log, options);
     if (code != PDF_OK && toFile)
@@ -104,7 +119,8 @@ int WriterInstance::ApplyOutputIntent() {
 int WriterInstance::ApplyDocumentInformation(const std::string& json) {
     if (!writer_)
         return PDF_ERR_INVALID_ARGUMENT;
-    ReadDocumentInformation(json, writer_->Document().Information(), writer_->FontFolders());
+    DocumentContext& document = writer_->Document();
+    ReadDocumentInformation(json, document.Information(), writer_->FontFolders(), document.Now());
     return PDF_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/DocumentDate.h"
 #include "engine/PdfTextString.h"
 #include "engine/UnicodeString.h"
+#include "platform/SourceDateEpoch.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +61,40 @@ TEST(DocumentDate, NowCarriesTheZone) {
     EXPECT_TRUE(now.IsSet());
     EXPECT_NE(now.relation, DocumentDate::UTCRelation::Undefined);
     EXPECT_EQ(now.ToPdfString().size() >= 17, true);
+}
+
+TEST(DocumentDate, EpochSecondsAreUtc) {
+    const std::pair<int64_t, const char*> cases[] = {{0, "D:19700101000000Z"},
+                                                     {1700000000, "D:20231114221320Z"},
+                                                     {951782400, "D:20000229000000Z"},
+                                                     {platform::kLastPdfDateSecond, "D:99991231235959Z"}};
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(DocumentDate::AtEpochSeconds(seconds).ToPdfString(), text) << seconds;
+    }
+    EXPECT_EQ(DocumentDate::AtEpochSeconds(1700000000).ToXmpString(), "2023-11-14T22:13:20Z");
+}
+
+TEST(SourceDateEpoch, OnlyDigitsUpToTheLastPdfDate) {
+    using State = platform::SourceDateEpoch::State;
+    const std::pair<const char*, State> cases[] = {{"0", State::Valid},
+                                                   {"1700000000", State::Valid},
+                                                   {"0001700000000", State::Valid},
+                                                   {"253402300799", State::Valid},
+                                                   {"253402300800", State::Malformed},
+                                                   {"", State::Malformed},
+                                                   {"-1", State::Malformed},
+                                                   {"+1", State::Malformed},
+                                                   {" 1", State::Malformed},
+                                                   {"1 ", State::Malformed},
+                                                   {"1.5", State::Malformed},
+                                                   {"1e9", State::Malformed},
+                                                   {"0x10", State::Malformed},
+                                                   {"99999999999999999999999999", State::Malformed}};
+    for (const auto& [text, state] : cases) {
+        const platform::SourceDateEpoch epoch = platform::ParseSourceDateEpoch(text);
+        EXPECT_EQ(epoch.state, state) << text;
+        EXPECT_EQ(epoch.text, text);
+    }
+    EXPECT_EQ(platform::ParseSourceDateEpoch("0001700000000").seconds, 1700000000);
+    EXPECT_EQ(platform::ParseSourceDateEpoch(nullptr).state, State::Unset);
 }

@@ -180,12 +180,12 @@ TEST(DocumentInformationKeys, TextsDatesAndFontFolders) {
     ReadDocumentInformation(
         "{\"title\": \"T\", \"keyWords\": \"k\", \"keywords\": \"ignored\", \"author\": 5, "
         "\"creationDate\": \"D:20200101\", \"systemFontPath\": [\"/a\", 3, \"/b\"]}",
-        info, folders);
+        info, folders, DocumentDate::AtEpochSeconds(1700000000));
     EXPECT_EQ(info.title, "T");
     EXPECT_EQ(info.keywords, "k");
     EXPECT_EQ(info.author, "");
     EXPECT_EQ(info.creationDate.ToPdfString(), "D:20200101");
-    EXPECT_TRUE(info.modDate.IsSet());
+    EXPECT_EQ(info.modDate.ToPdfString(), "D:20231114221320Z"); // the date the text leaves out is now
     EXPECT_EQ(folders, (std::vector<std::string>{"/a", "/b"}));
 }
 

@@ -13,16 +13,36 @@ namespace kestrel {
 void EncryptionHelper::StartEncryption(double pdfVersion, const std::string& userPassword,
                                        const std::string& ownerPassword, uint32_t permissionFlags,
                                        const std::string& fileIdentifierPart) {
+    StartEncryption(pdfVersion, userPassword, ownerPassword, permissionFlags,
+                    [fileIdentifierPart] { return fileIdentifierPart; });
+    DeriveKeys();
+}
+
+void EncryptionHelper::StartEncryption(double pdfVersion, const std::string& userPassword,
+                                       const std::string& ownerPassword, uint32_t permissionFlags,
+                                       std::function<std::string()> fileIdentifier) {
     parameters_ = ChooseSecurityParameters(pdfVersion, permissionFlags);
     permissionValue_ = PermissionValue(permissionFlags);
-    fileIdentifierPart_ = fileIdentifierPart;
     ownerValue_ = ComputeOwnerValue(parameters_, ownerPassword, userPassword);
-    documentKey_ =
-        ComputeDocumentKey(parameters_, userPassword, ownerValue_, permissionValue_, fileIdentifierPart_);
-    userValue_ = ComputeUserValue(parameters_, documentKey_, fileIdentifierPart_);
+    fileIdentifierPart_.clear();
+    documentKey_.clear();
+    userValue_.clear();
+    pendingIdentifier_ = std::move(fileIdentifier);
+    pendingUserPassword_ = userPassword;
     objectKeys_.clear();
     suspensions_ = 0;
     encrypting_ = true;
+}
+
+void EncryptionHelper::DeriveKeys() {
+    if (!pendingIdentifier_)
+        return;
+    fileIdentifierPart_ = pendingIdentifier_();
+    documentKey_ = ComputeDocumentKey(parameters_, pendingUserPassword_, ownerValue_, permissionValue_,
+                                      fileIdentifierPart_);
+    userValue_ = ComputeUserValue(parameters_, documentKey_, fileIdentifierPart_);
+    pendingIdentifier_ = nullptr;
+    pendingUserPassword_.clear();
 }
 
 bool EncryptionHelper::IsEncrypting() const {
@@ -35,6 +55,7 @@ bool EncryptionHelper::ShouldEncrypt() const {
 
 void EncryptionHelper::EnterObject(uint32_t objectNumber, uint32_t generation) {
     if (encrypting_) {
+        DeriveKeys();
         objectKeys_.push_back(ComputeObjectKey(documentKey_, parameters_.aes, objectNumber, generation));
     }
 }
@@ -102,11 +123,11 @@ const std::string& EncryptionHelper::FileIdentifierPart() const {
 std::string EncryptionHelper::NewInitialisationVector() {
     std::string vector(AesCbcEncryptor::kBlockSize, '\0');
     ++vectorsMade_;
-    if (FillWithRandomBytes(reinterpret_cast<uint8_t*>(vector.data()), vector.size())) {
+    if (!derivedVectors_ && FillWithRandomBytes(reinterpret_cast<uint8_t*>(vector.data()), vector.size())) {
         return vector;
     }
-    // Without a random source, vectors must at least never repeat within the document and not be guessable
-    // without the key: a digest of the key and a running count gives both.
+    // Without a random source (or when asked to), vectors must at least never repeat within the document and
+    // not be guessable without the key: a digest of the key and a running count gives both.
     std::string count;
     for (int shift = 0; shift < 64; shift += 8) {
         count += static_cast<char>((vectorsMade_ >> shift) & 0xFF);
