@@ -3,7 +3,7 @@ include(CMakePackageConfigHelpers)
 install(TARGETS kestrelpdf EXPORT KestrelPdfTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/include/kestrelpdf/kestrelpdf.h
+install(FILES ${CMAKE_SOURCE_DIR}/include/kestrelpdf/kestrelpdf.h ${KPDF_GENERATED_INCLUDE}/kestrelpdf/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kestrelpdf)
 # The reader library adds its own target (KestrelPdf::kestrelpdfr) to the same export set.
 install(EXPORT KestrelPdfTargets NAMESPACE KestrelPdf::
