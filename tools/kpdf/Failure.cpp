@@ -1,13 +1,13 @@
 #include "Failure.h"
 
-#include "ResultWords.h"
+#include <kestrelpdf/kestrelpdf.h>
 
 #include <cstdio>
 
 namespace kpdf {
 
 int Fail(const std::string& what, int code) {
-    std::fprintf(stderr, "kpdf: %s: %s\n", what.c_str(), ResultWords(code).c_str());
+    std::fprintf(stderr, "kpdf: %s: %s (%d)\n", what.c_str(), PdfResultText(code), code);
     return 1;
 }
 

@@ -37,7 +37,8 @@ int TakePage(void* userData, const unsigned char* dib, int dibSize, int, int, in
     auto* page = static_cast<GreyPage*>(userData);
     const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
     const size_t rows = 40 + 1024;
-    if (bits != 8 || width <= 0 || height <= 0 || static_cast<size_t>(dibSize) < rows + stride * height)
+    if (bits != PDF_PIXEL_FORMAT_GREY || width <= 0 || height <= 0 ||
+        static_cast<size_t>(dibSize) < rows + stride * height)
         return 1;
     page->width = width;
     page->height = height;
@@ -142,8 +143,8 @@ int WriteGreyPage(const std::string& pdf, int pageIndex, int dpi, const std::str
                   const char* password) {
     GreyPage page;
     page.pdf = &pdf;
-    const int code =
-        ReadPdfPageFromFileStreamEx(&page, 8, pageIndex, dpi, password, SupplyPdf, nullptr, TakePage);
+    const int code = ReadPdfPageFromFileStreamEx(&page, PDF_PIXEL_FORMAT_GREY, pageIndex, dpi, password,
+                                                 SupplyPdf, nullptr, TakePage);
     if (code != PDF_OK)
         return code;
     if (page.pixels.empty())

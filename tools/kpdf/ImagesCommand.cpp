@@ -231,8 +231,11 @@ struct Request {
 
 // Builds the writer configuration from the options; an error text when an option is not valid.
 std::string BuildConfiguration(Arguments& arguments, Request& request) {
+    // The configuration takes no Flate code: archival output (which flate asks for) turns LZW into Flate.
     static const std::map<std::string, int> kCompressions = {
-        {"auto", 0}, {"g4", 2}, {"lzw", 3}, {"jpeg", 5}, {"jp2", 6}, {"jbig2", 7}, {"flate", 3}};
+        {"auto", PDF_COMPRESSION_AUTO}, {"g4", PDF_COMPRESSION_CCITT_G4},  {"lzw", PDF_COMPRESSION_LZW},
+        {"jpeg", PDF_COMPRESSION_JPEG}, {"jp2", PDF_COMPRESSION_JPEG2000}, {"jbig2", PDF_COMPRESSION_JBIG2},
+        {"flate", PDF_COMPRESSION_LZW}};
     static const std::map<std::string, int> kArchival = {{"1a", 1}, {"1b", 2}, {"2a", 3}, {"2b", 4}};
     const std::string compression = arguments.Value("--compression").value_or("auto");
     const auto code = kCompressions.find(compression);
@@ -285,11 +288,11 @@ std::string BuildConfiguration(Arguments& arguments, Request& request) {
 int SupplyPath(void* userData, void** buffer, size_t* size, BufferAllocator allocator, unsigned int,
                unsigned int) {
     const auto* path = static_cast<const std::string*>(userData);
-    if (allocator(buffer, path->size() + 1) != 0)
+    if (allocator(buffer, path->size() + 1) != PDF_OK)
         return PDF_ERR_NO_MEMORY;
     std::memcpy(*buffer, path->c_str(), path->size() + 1);
     *size = path->size() + 1;
-    return 0;
+    return PDF_OK;
 }
 
 void SaveBytes(void* userData, const unsigned char* bytes, size_t length) {
@@ -340,8 +343,9 @@ bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& p
     const std::string placement = "{\"imageWidth\": " + std::to_string(box.width) +
                                   ", \"imageHeight\": " + std::to_string(box.height) + ", \"position\": [" +
                                   std::to_string(box.x) + ", " + std::to_string(box.y) + "]}";
-    code = AddImageToPage(writer, page, placement.c_str(),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+    code =
+        AddImageToPage(writer, page, placement.c_str(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size(), PDF_COMPRESSION_AUTO);
     const int written = EndWritePdfPage(writer, page);
     if (code == PDF_OK)
         code = written;

@@ -34,9 +34,14 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
 }
 
 std::string KindsInWords(int flags) {
-    static const std::pair<int, const char*> kNames[] = {
-        {0x01, "text"},      {0x02, "images"}, {0x04, "scanned pages"}, {0x08, "invisible text layer"},
-        {0x10, "encrypted"}, {0x20, "PDF/A"},  {0x40, "annotations"},   {0x80, "form fields"}};
+    static const std::pair<int, const char*> kNames[] = {{PDF_KIND_TEXT, "text"},
+                                                         {PDF_KIND_IMAGES, "images"},
+                                                         {PDF_KIND_SCAN, "scanned pages"},
+                                                         {PDF_KIND_INVISIBLE_TEXT, "invisible text layer"},
+                                                         {PDF_KIND_ENCRYPTED, "encrypted"},
+                                                         {PDF_KIND_PDFA, "PDF/A"},
+                                                         {PDF_KIND_ANNOTATIONS, "annotations"},
+                                                         {PDF_KIND_FORM_FIELDS, "form fields"}};
     std::string words;
     for (const auto& [flag, name] : kNames)
         if (flags & flag)
