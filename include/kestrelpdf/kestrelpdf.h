@@ -19,9 +19,11 @@
  * PDF 1.7).
  *
  * Handles: every handle (PdfWriter, PdfPage, PdfWatermark, PdfWatermarkForm, PdfReaderDocument)
- * is made and destroyed by the library through the paired functions named at its type. Functions
- * test handles for null only: a handle that was already destroyed, or one of another writer, is
- * undefined behaviour.
+ * is made and destroyed by the library through the paired functions named at its type. A handle
+ * that was destroyed, is of another kind or belongs to another writer is refused with
+ * PDF_ERR_INVALID_ARGUMENT (null from functions returning a handle, nothing from void ones) and
+ * nothing is touched; only a new object that reuses a destroyed one's address cannot be told from
+ * it. What each function does with a null handle is said at the function.
  *
  * Strings and buffers passed in: strings are NUL-terminated UTF-8 (JSON texts, paths, passwords,
  * font names); they, and byte buffers, are only read during the call and may be freed when it
@@ -31,7 +33,8 @@
  * copy what you keep. A buffer the host allocates through a BufferAllocator belongs to the
  * library from then on and is freed by it.
  *
- * JSON: a value of the wrong type is ignored (the default stays), unknown keys are ignored.
+ * JSON: a value of the wrong type is ignored (the default stays), unknown keys are ignored. The
+ * JSON reference (docs/json/ in the sources) describes every key; the lists below name them.
  *
  * Threads: a writer, with its pages and watermarks, and a reader document are each used by one
  * thread at a time. Different writers and reader documents, and the reading functions, may run on
@@ -296,11 +299,10 @@ KPDF_API int EndPdfFile(PdfWriter* writer);
  * the file complete, but there are no bytes to hand over). */
 KPDF_API int GetPdfStream(PdfWriter* writer, StreamCallback callback, void* userData);
 
-/* Frees the writer with everything it holds (memory output, writer-wide watermark); null is
- * ignored. Deletes the output file of a file writer marked as failed. A document that was not
- * finished is not finished here: its file is left incomplete. Pages that were not ended and the
- * watermarks and forms of NewImageWatermark and NewWatermarkFormXObject are not freed: end and free
- * them before. */
+/* Frees the writer and the pages, watermarks and forms it made that were not given back (with its
+ * memory output and writer-wide watermark); deletes a file output after a failure (a writer marked
+ * as failed). Null, and a handle already released, are ignored. A document that was not finished is
+ * not finished here: its file is left incomplete, and pages not ended are not part of it. */
 KPDF_API void ReleasePdf(PdfWriter* writer);
 
 /* ---- pages and images ---- */
@@ -310,11 +312,12 @@ KPDF_API void ReleasePdf(PdfWriter* writer);
  * Returns the page, or null for a null writer or no memory. */
 KPDF_API PdfPage* AddPdfPage(PdfWriter* writer, double width, double height);
 
-/* Writes the page into the document (its content streams, images and annotations were written when
- * they were drawn) and destroys the page handle, whatever the result.
- * Returns PDF_OK (also when writer or page is null: nothing is done then, and the page is not freed);
- * PDF_ERR_INVALID_ARGUMENT when the writer's document is finished; PDF_ERR_WRITER when the page
- * could not be written. */
+/* Writes the page and destroys the handle, whatever the result; a null writer destroys it too and
+ * gives PDF_ERR_INVALID_ARGUMENT. A null page gives PDF_OK; another writer's page gives
+ * PDF_ERR_INVALID_ARGUMENT and stays that writer's. (The page's content streams, images and
+ * annotations were written when they were drawn; this writes the page object.)
+ * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT as said, and when the writer's document is finished;
+ * PDF_ERR_WRITER when the page could not be written. */
 KPDF_API int EndWritePdfPage(PdfWriter* writer, PdfPage* page);
 
 /* Sets the page's /Rotate to degrees (clockwise); a value that is not a multiple of 90 writes 0.
@@ -372,7 +375,8 @@ KPDF_API int CreatePageFromImageFileStream(PdfWriter* writer, void* userData, un
                                            ImageSourceCallback source);
 
 /* The text of the writer's last colour-clustering failure; empty when there was none, and for a
- * null writer. Never null; owned by the writer, valid until its next clustered page or ReleasePdf. */
+ * null or released writer. Never null; owned by the writer, valid until its next clustered page or
+ * ReleasePdf. */
 KPDF_API const char* GetColourClusterErrorString(PdfWriter* writer);
 
 /* ---- page content and fonts ----
@@ -443,7 +447,7 @@ KPDF_API int RemoveWatermark(PdfWriter* writer);
 
 /* Makes an image watermark the host holds, for AddImageWatermarkToPage. json and the image bytes as
  * for SetImageWatermark (copied). result: may be null; set to PDF_OK first, then
- * PDF_ERR_INVALID_ARGUMENT for a null imageBytes or a finished document.
+ * PDF_ERR_INVALID_ARGUMENT for a released writer, a null imageBytes or a finished document.
  * Returns the watermark (free it with FreeWatermarkAndFormXObject), or null: also for a null writer
  * and for json that is not a JSON object, with result PDF_OK. */
 KPDF_API PdfWatermark* NewImageWatermark(PdfWriter* writer, const char* json, const unsigned char* imageBytes,
@@ -451,7 +455,7 @@ KPDF_API PdfWatermark* NewImageWatermark(PdfWriter* writer, const char* json, co
 
 /* Writes the watermark as a form XObject into the document, so that many pages can paint it without
  * writing the image again. result: may be null; set to PDF_OK first, then PDF_ERR_INVALID_ARGUMENT
- * for a finished document.
+ * for a watermark that is not this writer's or a finished document.
  * Returns the form (free it with FreeWatermarkAndFormXObject; use it only with this writer and this
  * watermark), or null: also for a null writer or watermark, and when the form could not be made (the
  * image cannot be decoded), with result PDF_OK. */
@@ -461,13 +465,14 @@ KPDF_API PdfWatermarkForm* NewWatermarkFormXObject(PdfWriter* writer, PdfWaterma
  * NewWatermarkFormXObject from this watermark), or, when form is null, through a form made for this
  * call.
  * Returns PDF_OK (also when writer, page or watermark is null: nothing is done then);
- * PDF_ERR_INVALID_ARGUMENT for a finished document; PDF_ERR_WRITER when the form could not be made
- * or the page's content could not be written. */
+ * PDF_ERR_INVALID_ARGUMENT for a page, watermark or form that is not this writer's, or a finished
+ * document; PDF_ERR_WRITER when the form could not be made or the page's content could not be
+ * written. */
 KPDF_API int AddImageWatermarkToPage(PdfWriter* writer, PdfPage* page, PdfWatermark* watermark,
                                      PdfWatermarkForm* form);
 
-/* Destroys the watermark and the form, whichever are not null. Nothing is done when writer is null.
- * A form already written into the document stays there. */
+/* Destroys each of the two that is the writer's own (its own writer's when writer is null). A form
+ * already written into the document stays there. */
 KPDF_API void FreeWatermarkAndFormXObject(PdfWriter* writer, PdfWatermark* watermark, PdfWatermarkForm* form);
 
 /* ---- annotations ---- */
@@ -488,13 +493,17 @@ KPDF_API int AddAnnotationForNextPage(PdfWriter* writer);
  * parser), so calls may run on different threads. A password may be null (none); it opens
  * documents protected with it as user or owner password. Where a size argument of 0 makes the first
  * argument a UTF-8 path, the file is read whole into memory first: PDF_ERR_FILE_OPEN when it cannot
- * be opened, PDF_ERR_NO_MEMORY when it is too large (2 GB and more) or no memory can be had.
+ * be opened or is not a regular file (a folder), PDF_ERR_NO_MEMORY when it is too large (2 GB and
+ * more) or no memory can be had, PDF_ERR_READ_DAMAGED when it is empty. Inputs named by a path
+ * elsewhere (merging, splitting, reader documents) give the same codes.
  * The results are PDF_OK, PDF_ERR_INVALID_ARGUMENT, PDF_ERR_NO_MEMORY, PDF_ERR_FILE_OPEN and the
  * PDF_ERR_READ_* codes, as said at each function. */
 
 /* Supplies the PDF of a ReadPdfPageFromFile.../ReadAllPdfPageFromFile... call, once: allocates
- * *buffer through allocator and fills it with a NUL-terminated UTF-8 path (the ...FromFile functions;
- * *length is not read) or with the PDF bytes, *length of them (the ...FromFileStream functions).
+ * *buffer through allocator and fills it with a UTF-8 path (the ...FromFile functions; it ends at its
+ * first NUL byte, or after *length bytes when that comes first; *length 0: at the NUL, which the
+ * allocator's block always holds after the size asked for) or with the PDF bytes, *length of them
+ * (the ...FromFileStream functions; a length of 0 is refused with PDF_ERR_INVALID_ARGUMENT unread).
  * A non-zero result is returned by the function unchanged; a null *buffer ends it with PDF_OK. */
 typedef int (*PdfSourceCallback)(void* userData, void** buffer, size_t* length, BufferAllocator allocator);
 /* The document information as a JSON object: {"version": 1.7, "author", "creator", "title",
@@ -561,8 +570,7 @@ KPDF_API int ReadPdfPages(const void* pathOrData, long long size, int firstPage,
 KPDF_API int ReadPdfPageFromFile(void* userData, int pixelFormat, int pageIndex, double dpi,
                                  const char* password, PdfSourceCallback source, PdfInfoJsonCallback info,
                                  PageImageCallback page);
-/* As ReadPdfPageFromFile, with source supplying the PDF bytes (a length of 0:
- * PDF_ERR_INVALID_ARGUMENT). */
+/* As ReadPdfPageFromFile, with source supplying the PDF bytes. */
 KPDF_API int ReadPdfPageFromFileStream(void* userData, int pixelFormat, int pageIndex, double dpi,
                                        const char* password, PdfSourceCallback source,
                                        PdfInfoJsonCallback info, PageImageCallback page);
@@ -649,7 +657,7 @@ KPDF_API int PDFCore_MergePdfPages(PdfReaderDocument* document, const char* sour
  * written. */
 KPDF_API int PDFCore_WriteDocument(PdfReaderDocument* document, const char* outputPath, int flags);
 
-/* Frees the document; null is ignored. */
+/* Frees the document; null and a handle already destroyed are ignored. */
 KPDF_API void PDFCore_Destroy(PdfReaderDocument* document);
 
 #ifdef __cplusplus
