@@ -60,7 +60,7 @@
  *   information and the time, so documents that differ in their information differ in their keys;
  * - AES encryption vectors are derived from the document key and a count instead of drawn at random.
  * Encryption under SOURCE_DATE_EPOCH is therefore deterministic: two documents with the same
- * passwords, information and time share their keys (and AES vectors). Give each document its own
+ * settings, passwords, information and time share their keys (and AES vectors). Give each document its own
  * information, or do not set the variable, when many documents are protected with one password.
  * Any other value of the variable is ignored (the clock is used) and reported through the log
  * callback. The reading, merging and splitting functions write no time or identifier of their own.

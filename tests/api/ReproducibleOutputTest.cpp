@@ -113,3 +113,44 @@ TEST(ReproducibleOutput, AMalformedValueIsReportedAndIgnored) {
         EXPECT_NE(bytes.find("/CreationDate (D:"), std::string::npos) << value;
     }
 }
+
+// Merging, splitting and rewriting add no time or identifier of their own: an input without any keeps
+// its outputs without any, so they are as reproducible as their inputs.
+TEST(ReproducibleOutput, TheReaderAddsNoDateOrIdentifier) {
+    kpdftest::TempFolder folder;
+    const std::string input = folder.Path("in.pdf");
+    const auto annotatedPages = [](PdfWriter* writer) {
+        for (int i = 0; i < 2; ++i) {
+            PdfPage* page = AddPdfPage(writer, 300, 300);
+            EXPECT_EQ(AddAnnotationToPage(writer, page,
+                                          R"({"annot": [{"type": "Text", "rectangle": [10, 10, 30, 30],)"
+                                          R"( "contents": "note"}, {"type": "Square", "rectangle": [50, 50,)"
+                                          R"( 90, 90], "color": [0, 0, 255]}]})"),
+                      PDF_OK);
+            EXPECT_EQ(EndWritePdfPage(writer, page), PDF_OK);
+        }
+    };
+    // A configuration that is no JSON object gives no information dictionary at all.
+    const std::string written = WriteToFile("none", annotatedPages, input);
+    ASSERT_EQ(written.find("Date"), std::string::npos);
+    const char* inputs[] = {input.c_str(), input.c_str()};
+    ASSERT_EQ(MergePdfFiles(folder.Path("merged.pdf").c_str(), inputs, nullptr, 2), PDF_OK);
+    ASSERT_EQ(SplitPdfFile(input.c_str(), nullptr, 1, folder.Path("split.pdf").c_str(), -1), PDF_OK);
+    for (int flags : {0, static_cast<int>(PDF_WRITE_LINEARIZE)}) {
+        PdfReaderDocument* document = PDFCore_Init();
+        ASSERT_EQ(PDFCore_CreateDocument(document, R"({"title": "rewritten"})"), PDF_OK);
+        ASSERT_EQ(PDFCore_MergePdfPages(document, input.c_str(), nullptr, -1), PDF_OK);
+        EXPECT_EQ(PDFCore_WriteDocument(document,
+                                        folder.Path("core" + std::to_string(flags) + ".pdf").c_str(), flags),
+                  PDF_OK);
+        PDFCore_Destroy(document);
+    }
+    for (const char* name : {"merged.pdf", "split.pdf", "core0.pdf", "core1.pdf"}) {
+        const std::string bytes = kpdftest::ReadFile(folder.Path(name));
+        ASSERT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(bytes.find("/ID"), std::string::npos) << name;
+        EXPECT_EQ(bytes.find("Date"), std::string::npos) << name;
+        EXPECT_EQ(bytes.find("/M "), std::string::npos) << name;
+        EXPECT_EQ(bytes.find("/M("), std::string::npos) << name;
+    }
+}
