@@ -33,8 +33,11 @@
  * copy what you keep. A buffer the host allocates through a BufferAllocator belongs to the
  * library from then on and is freed by it.
  *
- * JSON: a value of the wrong type is ignored (the default stays), unknown keys are ignored. The
- * JSON reference (docs/json/ in the sources) describes every key; the lists below name them.
+ * JSON: a value of the wrong type is ignored (the default stays), unknown keys are ignored. A
+ * number beyond 2^24 (16777216) in magnitude in a drawing item, a watermark or an annotation
+ * refuses the whole item (PDF_ERR_INVALID_ARGUMENT; an annotation is left out). Malformed UTF-8 in a
+ * text becomes U+FFFD. The JSON reference (docs/json/ in the sources) describes every key; the
+ * lists below name them.
  *
  * Threads: a writer, with its pages and watermarks, and a reader document are each used by one
  * thread at a time. Different writers and reader documents, and the reading functions, may run on
@@ -263,16 +266,19 @@ typedef int (*ImageSourceCallback)(void* userData, void** buffer, size_t* size, 
  * encryption), and the document information "title", "author", "subject", "keyWords", "creator",
  * "producer", "creationDate" and "modifiedDate" (PDF dates "D:YYYYMMDDHHmmSS+HH'mm'"; the current
  * time when left out, none for a text without "D:") and "systemFontPath" (folders searched for
- * fonts). A text that is not a JSON object (null included) leaves every default and gives the
- * document no information dictionary.
+ * fonts). Null or an empty text means every default, and no information dictionary. Any other text
+ * must be one JSON object that can be followed: text that is not, encryption asked of archival
+ * output, and a password with a character PDFDocEncoding cannot hold give no writer
+ * (PDF_ERR_INVALID_ARGUMENT, the reason in the log).
  * log: the library-wide log callback, or null. It is process-wide and sticky: a non-null callback
  * replaces the one installed before for every writer of the process, a null one keeps it, and
  * ReleasePdf does not remove it. The library calls it while holding a lock: it may be called from
  * several threads, one call at a time, and it must not call back into the library (the call would
  * block for ever). The engine's log file ("logOptions") is process-wide as well: the settings of the
  * writer created last apply to the engine messages of all writers.
- * result: may be null; receives PDF_OK, or the reason when null is returned: PDF_ERR_NO_MEMORY, or
- * PDF_ERR_WRITER when the document could not be started.
+ * result: may be null; receives PDF_OK, or the reason when null is returned: PDF_ERR_INVALID_ARGUMENT
+ * for a configuration refused, PDF_ERR_NO_MEMORY, or PDF_ERR_WRITER when the document could not be
+ * started.
  * Returns the writer, or null; a null writer needs no ReleasePdf. */
 KPDF_API PdfWriter* PDFInitFromJsonString(const char* configJson, LogCallback log, int* result);
 
@@ -308,8 +314,11 @@ KPDF_API void ReleasePdf(PdfWriter* writer);
 /* ---- pages and images ---- */
 
 /* Starts a page of width x height points (media box 0 0 width height). The page becomes part of the
- * document only through EndWritePdfPage, which also frees it; only the writer is tested.
- * Returns the page, or null for a null writer or no memory. */
+ * document only through EndWritePdfPage, which also frees it. A side above 14400 points (PDF's limit)
+ * gives a page written with /UserUnit: its boxes, drawing and annotations are scaled down by it, and
+ * the host keeps drawing in points.
+ * Returns the page, or null for a null writer, no memory, or a side that is not a number above 0 and
+ * at most 2^24 (16777216) points (NaN, infinite, 0, negative, too large). */
 KPDF_API PdfPage* AddPdfPage(PdfWriter* writer, double width, double height);
 
 /* Writes the page and destroys the handle, whatever the result; a null writer destroys it too and
@@ -425,19 +434,20 @@ KPDF_API int RegisterFontFromFileStream(PdfWriter* writer, const unsigned char* 
  * output), "color" ([R, G, B]); for text "content" and "fontSize"; for images "imageWidth" and
  * "imageHeight" (points). */
 
-/* Sets a text watermark. The previous writer-wide watermark is dropped first (unless the result is
- * PDF_ERR_INVALID_ARGUMENT), whatever becomes of the new one.
+/* Sets a text watermark. The previous writer-wide watermark is dropped first, whatever becomes of the
+ * new one (but not for a null writer or fontName, or a finished document).
  * json: must be a JSON object with a "content" text, otherwise no watermark is set and PDF_OK is
  * returned. fontBytes, fontSize, fontName: as for AddTextToPage (fontName required).
- * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null writer or fontName, or a finished document;
- * PDF_ERR_FONT when no font can be had. */
+ * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null writer or fontName, a finished document, or a
+ * number of json beyond 2^24 (no watermark then); PDF_ERR_FONT when no font can be had. */
 KPDF_API int SetTextWatermark(PdfWriter* writer, const char* json, const unsigned char* fontBytes,
                               size_t fontSize, const char* fontName);
 
 /* Sets an image watermark, dropping the previous writer-wide watermark. json: watermark JSON (text
  * that is not a JSON object sets no watermark). imageBytes, imageSize: an encoded image, copied; it
  * is decoded when the first page is painted.
- * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null writer or imageBytes, or a finished document. */
+ * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null writer or imageBytes, a finished document, or a
+ * number of json beyond 2^24 (no watermark then). */
 KPDF_API int SetImageWatermark(PdfWriter* writer, const char* json, const unsigned char* imageBytes,
                                size_t imageSize);
 
@@ -447,7 +457,8 @@ KPDF_API int RemoveWatermark(PdfWriter* writer);
 
 /* Makes an image watermark the host holds, for AddImageWatermarkToPage. json and the image bytes as
  * for SetImageWatermark (copied). result: may be null; set to PDF_OK first, then
- * PDF_ERR_INVALID_ARGUMENT for a released writer, a null imageBytes or a finished document.
+ * PDF_ERR_INVALID_ARGUMENT for a released writer, a null imageBytes, a finished document, or a number
+ * of json beyond 2^24.
  * Returns the watermark (free it with FreeWatermarkAndFormXObject), or null: also for a null writer
  * and for json that is not a JSON object, with result PDF_OK. */
 KPDF_API PdfWatermark* NewImageWatermark(PdfWriter* writer, const char* json, const unsigned char* imageBytes,
