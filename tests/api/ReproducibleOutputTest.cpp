@@ -130,8 +130,8 @@ TEST(ReproducibleOutput, TheReaderAddsNoDateOrIdentifier) {
             EXPECT_EQ(EndWritePdfPage(writer, page), PDF_OK);
         }
     };
-    // A configuration that is no JSON object gives no information dictionary at all.
-    const std::string written = WriteToFile("none", annotatedPages, input);
+    // No configuration gives no information dictionary at all.
+    const std::string written = WriteToFile("", annotatedPages, input);
     ASSERT_EQ(written.find("Date"), std::string::npos);
     const char* inputs[] = {input.c_str(), input.c_str()};
     ASSERT_EQ(MergePdfFiles(folder.Path("merged.pdf").c_str(), inputs, nullptr, 2), PDF_OK);
