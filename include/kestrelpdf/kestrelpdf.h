@@ -273,13 +273,12 @@ typedef int (*ImageSourceCallback)(void* userData, void** buffer, size_t* size, 
  * log: the library-wide log callback, or null. It is process-wide and sticky: a non-null callback
  * replaces the one installed before for every writer of the process, a null one keeps it, and
  * ReleasePdf does not remove it. The library calls it while holding a lock: it may be called from
- * several threads, one call at a time, and it must not call back into the library (the call would
- * block for ever). The engine's log file ("logOptions") is process-wide as well: the settings of the
- * writer created last apply to the engine messages of all writers.
- * result: may be null; receives PDF_OK, or the reason when null is returned: PDF_ERR_INVALID_ARGUMENT
- * for a configuration refused, PDF_ERR_NO_MEMORY, or PDF_ERR_WRITER when the document could not be
- * started.
- * Returns the writer, or null; a null writer needs no ReleasePdf. */
+ * several threads, one call at a time, and it must not call back into the library (a call that logs,
+ * or an init call, would wait for that lock for ever). The engine's log file ("logOptions") is process-wide
+ * as well: the settings of the writer created last apply to the engine messages of all writers. result: may
+ * be null; receives PDF_OK, or the reason when null is returned: PDF_ERR_INVALID_ARGUMENT for a configuration
+ * refused, PDF_ERR_NO_MEMORY, or PDF_ERR_WRITER when the document could not be started. Returns the writer,
+ * or null; a null writer needs no ReleasePdf. */
 KPDF_API PdfWriter* PDFInitFromJsonString(const char* configJson, LogCallback log, int* result);
 
 /* Creates a writer that writes the PDF to outputPath (UTF-8; the file is created or truncated now and
