@@ -3,7 +3,7 @@
 #include <kestrelpdf/kestrelpdfr.h>
 
 #include <memory>
-#include <sstream>
+#include <string>
 
 namespace readertest {
 namespace {
@@ -17,24 +17,11 @@ int QpdfCheck(const std::string& path) {
     return RunCommand("qpdf --check " + Quote(path)).exitCode;
 }
 
-// MuPDF's linearizer writes hint tables that qpdf reads past the end of; the file itself is sound.
-// Every other warning counts.
-bool PassesQpdfApartFromLinearizationHints(const std::string& path) {
-    CommandResult check = RunCommand("qpdf --check " + Quote(path), true);
-    if (check.exitCode == 0) {
-        return true;
-    }
-    std::istringstream lines(check.output);
-    std::string line;
-    bool onlyHints = check.exitCode == 3;
-    int warnings = 0;
-    while (std::getline(lines, line)) {
-        if (line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos) {
-            onlyHints = onlyHints && line.find("linearization data") != std::string::npos;
-            ++warnings;
-        }
-    }
-    return onlyHints && warnings > 0;
+// Exit code and output of a qpdf check; exit 0 with no WARNING line is a clean file.
+std::string QpdfComplaints(const std::string& options, const std::string& path) {
+    CommandResult check = RunCommand("qpdf " + options + " " + Quote(path), true);
+    bool warned = check.output.find("WARNING") != std::string::npos;
+    return check.exitCode == 0 && !warned ? "" : std::to_string(check.exitCode) + ": " + check.output;
 }
 
 TEST(ReaderDocumentTest, WritesAppendedPagesWithNewInformation) {
@@ -58,7 +45,8 @@ TEST(ReaderDocumentTest, WritesAppendedPagesWithNewInformation) {
     EXPECT_EQ(PdfinfoField(path, "Subject"), PdfinfoField(whole->path, "Subject"));
     EXPECT_EQ(PdfinfoField(path, "Optimized"), "yes");
     EXPECT_EQ(PdfinfoField(path, "PDF version"), "1.6");
-    EXPECT_TRUE(PassesQpdfApartFromLinearizationHints(path));
+    EXPECT_EQ(QpdfComplaints("--check", path), "");
+    EXPECT_EQ(QpdfComplaints("--check-linearization", path), "");
     EXPECT_EQ(PageText(path, 16), PageText(locked->path, 3, locked->password));
     EXPECT_EQ(PageText(path, 5), PageText(whole->path, 5));
 }
@@ -77,6 +65,46 @@ TEST(ReaderDocumentTest, StreamModesAndVersionsAllGiveValidFiles) {
             std::snprintf(expected, sizeof(expected), "%d.%d", version / 10, version % 10);
             EXPECT_EQ(PdfinfoField(path, "PDF version"), expected);
             EXPECT_EQ(PageText(path, 1), PageText(source->path, 1));
+        }
+    }
+}
+
+// Every combination of the write flags and stream modes gives a file that qpdf finds sound, with the
+// structure asked for and the pages' text unchanged.
+TEST(ReaderDocumentTest, WriteFlagsGiveSoundFiles) {
+    READER_FIXTURE_OR_SKIP(source, FixtureId::Version14);
+    READER_FIXTURE_OR_SKIP(packed, FixtureId::ObjectStreams);
+    Reader reader(InitPdfReader());
+    ASSERT_EQ(PdfReaderMergePdfPages(reader.get(), source->path.c_str(), nullptr, -1), 0);
+    ASSERT_EQ(PdfReaderMergePdfPages(reader.get(), packed->path.c_str(), nullptr, -1), 0);
+    const struct {
+        int flags;
+        int version;
+        const char* expectedVersion;
+    } cases[] = {{KPDFR_WRITE_LINEARIZE, 14, "1.4"},
+                 {KPDFR_WRITE_OBJECT_STREAMS, 17, "1.7"},
+                 {KPDFR_WRITE_OBJECT_STREAMS, 14, "1.5"},
+                 {KPDFR_WRITE_LINEARIZE | KPDFR_WRITE_OBJECT_STREAMS, 16, "1.6"}};
+    for (const auto& c : cases) {
+        for (int mode : {KPDFR_STREAMS_PRESERVE, KPDFR_STREAMS_UNCOMPRESS, KPDFR_STREAMS_COMPRESS}) {
+            std::string name = "flags-" + std::to_string(c.flags) + "-" + std::to_string(c.version) + "-" +
+                               std::to_string(mode);
+            std::string path = ScratchPath(name + ".pdf");
+            ASSERT_EQ(PdfReaderWritePdf(reader.get(), path.c_str(), c.flags, c.version, mode), 0) << name;
+            EXPECT_EQ(QpdfComplaints("--check", path), "") << name;
+            bool linearized = (c.flags & KPDFR_WRITE_LINEARIZE) != 0;
+            EXPECT_EQ(PdfinfoField(path, "Optimized"), linearized ? "yes" : "no") << name;
+            if (linearized) {
+                EXPECT_EQ(QpdfComplaints("--check-linearization", path), "") << name;
+            }
+            std::string objects = RunCommand("qpdf --show-xref " + Quote(path)).output;
+            EXPECT_EQ(objects.find("compressed; stream =") != std::string::npos,
+                      (c.flags & KPDFR_WRITE_OBJECT_STREAMS) != 0)
+                << name;
+            EXPECT_EQ(PdfinfoField(path, "PDF version"), c.expectedVersion) << name;
+            EXPECT_EQ(PdfinfoField(path, "Pages"), "48") << name;
+            EXPECT_EQ(PageText(path, 2), PageText(source->path, 2)) << name;
+            EXPECT_EQ(PageText(path, 40), PageText(packed->path, 7)) << name;
         }
     }
 }
@@ -110,8 +138,11 @@ TEST(ReaderDocumentTest, RefusesBadRequests) {
     EXPECT_EQ(PdfReaderSetPdfInfo(reader.get(), "{"), 4);
     EXPECT_EQ(PdfReaderSetPdfInfo(reader.get(), nullptr), 4);
     ASSERT_EQ(PdfReaderMergePdfPages(reader.get(), in, nullptr, 0), 0);
-    EXPECT_EQ(PdfReaderWritePdf(reader.get(), out.c_str(), KPDFR_WRITE_OBJECT_STREAMS, 15, 2), 806);
-    EXPECT_EQ(PdfReaderWritePdf(reader.get(), out.c_str(), 4, 15, 2), 4);
+    for (int unknown : {4, 5, 6, 7, 8, 0x100}) {
+        EXPECT_EQ(PdfReaderWritePdf(reader.get(), out.c_str(), unknown, 15, 2), 4) << unknown;
+    }
+    EXPECT_EQ(PdfReaderWritePdf(reader.get(), "/nonexistent-folder/out.pdf", KPDFR_WRITE_LINEARIZE, 15, 2),
+              805);
     EXPECT_EQ(PdfReaderWritePdf(reader.get(), out.c_str(), 0, 18, 2), 4);
     EXPECT_EQ(PdfReaderWritePdf(reader.get(), out.c_str(), 0, 9, 2), 4);
     EXPECT_EQ(PdfReaderWritePdf(reader.get(), out.c_str(), 0, 15, 3), 4);

@@ -1,8 +1,11 @@
 #include "ReaderDocument.h"
 
+#include "FileBytes.h"
 #include "InfoKeys.h"
+#include "MupdfHandle.h"
 #include "OpenedPdf.h"
 #include "PdfAssembly.h"
+#include "QpdfFinishing.h"
 #include "ReaderCodes.h"
 #include <kestrelpdf/kestrelpdfr.h>
 
@@ -109,17 +112,32 @@ int ReaderDocument::Write(const char* path, int flags, int pdfVersion, int strea
         streamMode > KPDFR_STREAMS_COMPRESS) {
         return kInvalidArgument;
     }
-    // MuPDF writes no object streams; writing without them would report success for a file that
-    // is not what was asked for.
-    if ((flags & KPDFR_WRITE_OBJECT_STREAMS) != 0) {
-        return kUnsupported;
-    }
     int code = ApplyInformation();
     if (code != kOk) {
         return code;
     }
-    return SavePdfToFile(session_.context(), doc_,
-                         {(flags & KPDFR_WRITE_LINEARIZE) != 0, pdfVersion, streamMode}, path);
+    SaveOptions options{false, pdfVersion, streamMode};
+    if (flags == 0) {
+        return SavePdfToFile(session_.context(), doc_, options, path);
+    }
+    return SaveFinishedByQpdf(options, flags, path);
+}
+
+int ReaderDocument::SaveFinishedByQpdf(const SaveOptions& options, int flags, const char* path) {
+    BufferHandle plain(session_.context());
+    int code = SavePdfToBuffer(session_.context(), doc_, options, plain.receive());
+    if (code != kOk) {
+        return code;
+    }
+    unsigned char* bytes = nullptr;
+    size_t length = fz_buffer_storage(session_.context(), plain.get(), &bytes);
+    QpdfFinishing finishing{(flags & KPDFR_WRITE_LINEARIZE) != 0, (flags & KPDFR_WRITE_OBJECT_STREAMS) != 0,
+                            options.streamMode != KPDFR_STREAMS_UNCOMPRESS, nullptr};
+    std::string finished;
+    code = FinishWithQpdf(bytes, length, finishing, finished);
+    return code == kOk ? WriteWholeFile(path, reinterpret_cast<const unsigned char*>(finished.data()),
+                                        finished.size())
+                       : code;
 }
 
 } // namespace kpdfr

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MupdfSession.h"
+#include "PdfAssembly.h"
 
 #include <mupdf/pdf.h>
 
@@ -29,6 +30,8 @@ public:
 
 private:
     int ApplyInformation();
+    // Written by MuPDF, then linearized or packed into object streams by libqpdf.
+    int SaveFinishedByQpdf(const SaveOptions& options, int flags, const char* path);
 
     MupdfSession session_;
     pdf_document* doc_ = nullptr;

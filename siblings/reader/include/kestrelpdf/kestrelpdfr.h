@@ -49,7 +49,7 @@ extern "C" {
 
 /* Flags of PdfReaderWritePdf. */
 #define KPDFR_WRITE_LINEARIZE 0x01
-#define KPDFR_WRITE_OBJECT_STREAMS 0x02 /* not supported by this build: 806 */
+#define KPDFR_WRITE_OBJECT_STREAMS 0x02 /* packs objects into object streams (PDF 1.5 at least) */
 
 /* Stream modes of PdfReaderWritePdf. */
 #define KPDFR_STREAMS_PRESERVE 0
@@ -129,7 +129,9 @@ KPDFR_API int PdfReaderSetPdfInfo(KpdfrReader* reader, const char* infoJson);
 /* Appends page pageIndex (-1: every page) of the file. */
 KPDFR_API int PdfReaderMergePdfPages(KpdfrReader* reader, const char* sourcePath, const char* password,
                                      int pageIndex);
-/* pdfVersion is the version times ten (10..17); streamMode one of KPDFR_STREAMS_*. */
+/* flags: KPDFR_WRITE_LINEARIZE, KPDFR_WRITE_OBJECT_STREAMS or both (libqpdf rewrites MuPDF's file for
+ * either; object streams raise the version to 1.5); any other bit (4 to 7 and up) gives 4 and writes
+ * nothing. pdfVersion is the version times ten (10..17); streamMode one of KPDFR_STREAMS_*. */
 KPDFR_API int PdfReaderWritePdf(KpdfrReader* reader, const char* outputPath, int flags, int pdfVersion,
                                 int streamMode);
 
