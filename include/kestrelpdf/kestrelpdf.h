@@ -223,7 +223,7 @@ enum {
 /* ---- write flags of PDFCore_WriteDocument ---- */
 enum {
     PDF_WRITE_LINEARIZE = 0x01,     /* a linearized ("fast web view") file */
-    PDF_WRITE_OBJECT_STREAMS = 0x02 /* not supported by this build: PDF_ERR_READ_UNSUPPORTED */
+    PDF_WRITE_OBJECT_STREAMS = 0x02 /* objects packed into object streams (PDF 1.5 at least) */
 };
 
 /* ---- host callbacks of the writer ---- */
@@ -661,10 +661,12 @@ KPDF_API int PDFCore_MergePdfPages(PdfReaderDocument* document, const char* sour
                                    int pageIndex);
 
 /* Writes the document to outputPath (UTF-8) with its version and information, streams compressed.
- * flags: PDF_WRITE_* bits. A file that could not be written whole is removed.
+ * flags: 0, or PDF_WRITE_LINEARIZE and PDF_WRITE_OBJECT_STREAMS in any sum (libqpdf rewrites the file
+ * for either; object streams raise a version below 1.5 to 1.5). The unknown bits, 4 to 7 and every
+ * higher one, give PDF_ERR_INVALID_ARGUMENT and write nothing. A file that could not be written whole
+ * is removed.
  * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null document or outputPath or unknown flags;
- * PDF_ERR_READ_UNSUPPORTED for PDF_WRITE_OBJECT_STREAMS; PDF_ERR_READ_WRITE when the file cannot be
- * written. */
+ * PDF_ERR_READ_WRITE when the file cannot be written. */
 KPDF_API int PDFCore_WriteDocument(PdfReaderDocument* document, const char* outputPath, int flags);
 
 /* Frees the document; null and a handle already destroyed are ignored. */
