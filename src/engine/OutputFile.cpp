@@ -6,7 +6,7 @@
 namespace kestrel {
 
 OutputFile::~OutputFile() {
-    Close();
+    Discard();
 }
 
 Status OutputFile::OpenFile(const std::string& utf8Path, bool append) {
@@ -27,21 +27,24 @@ Status OutputFile::OpenFile(const std::string& utf8Path, bool append) {
     return Status::Success;
 }
 
-Status OutputFile::Flush() {
-    if (!buffered_)
-        return Status::Success;
-    const bool flushed = buffered_->Flush();
-    return flushed && !Failed(file_->Flush()) ? Status::Success : Status::Failure;
-}
-
 Status OutputFile::Close() {
     if (!buffered_)
         return Status::Success;
     const bool flushed = buffered_->Flush();
-    const Status closed = file_->Close();
+    const Status closed = flushed ? file_->Close() : Status::Failure;
+    placed_ = file_->Placed();
     buffered_.reset();
     file_ = nullptr;
-    return flushed && !Failed(closed) ? Status::Success : Status::Failure;
+    return closed;
+}
+
+void OutputFile::Discard() {
+    if (!buffered_)
+        return;
+    // The file goes first: the buffer's last bytes then have nowhere to go.
+    file_->Discard();
+    buffered_.reset();
+    file_ = nullptr;
 }
 
 } // namespace kestrel

@@ -2,41 +2,57 @@
 
 #include "platform/Files.h"
 
+#include <algorithm>
+
 namespace kestrel {
 
 OutputFileStream::~OutputFileStream() {
-    Close();
+    Discard();
 }
 
 Status OutputFileStream::Open(const std::string& utf8Path, bool append) {
-    Close();
-    file_ = platform::OpenFile(utf8Path, append ? "ab" : "wb");
+    Discard();
+    start_ = written_ = 0;
+    if (!append) {
+        file_ = replaced_.Open(utf8Path) ? replaced_.Stream() : nullptr;
+        return file_ ? Status::Success : Status::Failure;
+    }
+    file_ = platform::OpenFile(utf8Path, "ab");
     if (!file_)
         return Status::Failure;
     std::fseek(file_, 0, SEEK_END);
+    start_ = std::max<int64_t>(0, ftello(file_));
     return Status::Success;
 }
 
 Status OutputFileStream::Close() {
     if (!file_)
         return Status::Success;
-    const int result = std::fclose(file_);
+    FILE* file = file_;
     file_ = nullptr;
-    return result == 0 ? Status::Success : Status::Failure;
+    if (file == replaced_.Stream())
+        return replaced_.Commit() ? Status::Success : Status::Failure;
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    return std::fclose(file) == 0 && flushed ? Status::Success : Status::Failure;
 }
 
-Status OutputFileStream::Flush() {
-    return file_ && (std::fflush(file_) != 0 || std::ferror(file_)) ? Status::Failure : Status::Success;
+void OutputFileStream::Discard() {
+    if (file_ && file_ != replaced_.Stream())
+        std::fclose(file_);
+    file_ = nullptr;
+    replaced_.Discard();
 }
 
 size_t OutputFileStream::Write(const uint8_t* bytes, size_t length) {
     if (!file_ || length == 0)
         return 0;
-    return std::fwrite(bytes, 1, length, file_);
+    const size_t written = std::fwrite(bytes, 1, length, file_);
+    written_ += static_cast<int64_t>(written);
+    return written;
 }
 
 int64_t OutputFileStream::Position() const {
-    return file_ ? static_cast<int64_t>(ftello(file_)) : 0;
+    return file_ ? start_ + written_ : 0;
 }
 
 } // namespace kestrel

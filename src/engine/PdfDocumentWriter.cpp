@@ -10,7 +10,8 @@ PdfDocumentWriter::PdfDocumentWriter() : document_(objects_) {}
 
 PdfDocumentWriter::~PdfDocumentWriter() {
     objects_.SetEncryption(nullptr);
-    outputFile_.Close();
+    // A document that was never finished leaves the target of its file as it was.
+    outputFile_.Discard();
 }
 
 UsedFontsRepository& PdfDocumentWriter::UsedFonts() {
@@ -119,10 +120,11 @@ Status PdfDocumentWriter::StartPdfStream(IByteWriterWithPosition& stream, int pd
 }
 
 Status PdfDocumentWriter::EndPdf() {
-    const Status finished = document_.FinishNewDocument();
-    if (Failed(outputFile_.Flush()))
+    if (Failed(document_.FinishNewDocument()))
         return Status::Failure;
-    return finished;
+    const Status closed = outputFile_.Close();
+    objects_.SetOutputStream(nullptr);
+    return closed;
 }
 
 } // namespace kestrel

@@ -23,14 +23,17 @@ public:
     PdfDocumentWriter(const PdfDocumentWriter&) = delete;
     PdfDocumentWriter& operator=(const PdfDocumentWriter&) = delete;
 
-    // Opens the file (truncating) and writes the header.
+    // Starts the file output (see OutputFile) and writes the header.
     Status StartPdf(const std::string& utf8Path, int pdfVersion, const LogSettings& log,
                     const WriterOptions& options);
     // Writes into a stream owned by the caller.
     Status StartPdfStream(IByteWriterWithPosition& stream, int pdfVersion, const LogSettings& log,
                           const WriterOptions& options);
-    // Writes everything that remains; the file stays open until the writer is destroyed.
+    // Writes everything that remains and completes the file output, which then takes the place of its
+    // target; a writer destroyed before that leaves the target as it was.
     Status EndPdf();
+    // The file EndPdf put in place.
+    const platform::FileIdentity& PlacedOutput() const { return outputFile_.Placed(); }
 
     DocumentContext& Document() { return document_; }
     ObjectsContext& Objects() { return objects_; }

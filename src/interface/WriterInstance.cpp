@@ -5,7 +5,6 @@
 #include "engine/SrgbProfile.h"
 #include "interface/Configuration.h"
 #include "interface/HostLog.h"
-#include "platform/Files.h"
 #include "platform/SourceDateEpoch.h"
 
 #include <kestrelpdf/kestrelpdf.h>
@@ -44,10 +43,11 @@ void WriterInstance::SetWatermarkForm(std::unique_ptr<WatermarkForm> form) {
 WriterInstance::~WriterInstance() {
     // A page may still hold a content stream open on the engine's output.
     heldPages_.Clear();
+    // An unfinished document never reaches its target; a finished one that failed afterwards is removed.
     writer_.reset();
     memoryStream_.reset();
-    if (errorFlag_ && outputCreated_)
-        platform::DeleteFileForced(outputPath_);
+    if (errorFlag_)
+        platform::RemoveFileIfUnchanged(placedOutput_);
 }
 
 WriterInstance* WriterInstance::Create(const char* configJson, const char* outputPath, bool toFile,
@@ -91,8 +91,6 @@ int WriterInstance::StartFile(const std::string& outputPath, const LogSettings& 
     outputPath_ = outputPath;
     writer_ = std::make_unique<PdfDocumentWriter>();
     const Status started = writer_->StartPdf(outputPath, settings_.pdfVersion, log, options);
-    // The objects context is connected to the file right after the file was created.
-    outputCreated_ = writer_->Objects().OutputStream() != nullptr;
     return Failed(started) ? PDF_ERR_WRITER : PDF_OK;
 }
 
@@ -137,6 +135,7 @@ int WriterInstance::Finish() {
     if (!writer_)
         return PDF_ERR_INVALID_ARGUMENT;
     const Status finished = writer_->EndPdf();
+    placedOutput_ = writer_->PlacedOutput();
     writer_.reset();
     return Failed(finished) ? PDF_ERR_WRITER : PDF_OK;
 }

@@ -4,6 +4,7 @@
 #include "engine/PdfDocumentWriter.h"
 #include "engine/WriterOptions.h"
 #include "interface/HeldHandles.h"
+#include "platform/ReplacedFile.h"
 
 #include <memory>
 #include <string>
@@ -72,8 +73,8 @@ public:
 private:
     WriterSettings settings_;
     std::string outputPath_;
-    // Set once this writer has created (or truncated) the output file: only such a file may be deleted.
-    bool outputCreated_ = false;
+    // The file a finished document put in place: the only file a failure may delete.
+    platform::FileIdentity placedOutput_;
     bool errorFlag_ = false;
     std::string colourClusterError_;
     std::unique_ptr<PdfDocumentWriter> writer_;

@@ -1,7 +1,6 @@
 #include "platform/Files.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kestrel::platform {
 
@@ -12,15 +11,6 @@ FILE* OpenFile(const std::string& utf8Path, const char* mode) {
 bool FileExists(const std::string& utf8Path) {
     struct stat info {};
     return ::stat(utf8Path.c_str(), &info) == 0;
-}
-
-void DeleteFileForced(const std::string& utf8Path) {
-    if (utf8Path.empty())
-        return;
-    struct stat info {};
-    if (::stat(utf8Path.c_str(), &info) == 0)
-        ::chmod(utf8Path.c_str(), info.st_mode | S_IWUSR);
-    ::unlink(utf8Path.c_str());
 }
 
 } // namespace kestrel::platform

@@ -10,7 +10,4 @@ FILE* OpenFile(const std::string& utf8Path, const char* mode);
 
 bool FileExists(const std::string& utf8Path);
 
-// Makes the file writable and removes it; used for failed outputs.
-void DeleteFileForced(const std::string& utf8Path);
-
 } // namespace kestrel::platform

@@ -1,7 +1,7 @@
 #include "reader/ReaderCallbacks.h"
 
 #include "interface/JsonText.h"
-#include "platform/Files.h"
+#include "platform/ReplacedFile.h"
 
 #include <charconv>
 #include <cstdio>
@@ -50,12 +50,11 @@ void DecodeInformation(void* context, const char* jsonText) {
 }
 
 int OutputFileWriter(void* context, const unsigned char* bytes, size_t length) {
-    FILE* output = platform::OpenFile(static_cast<const char*>(context), "wb");
-    if (!output)
+    platform::ReplacedFile output;
+    if (!output.Open(static_cast<const char*>(context)))
         return 1;
-    const size_t written = length ? std::fwrite(bytes, 1, length, output) : 0;
-    const bool closed = std::fclose(output) == 0;
-    return written == length && closed ? 0 : 1;
+    const bool written = length == 0 || std::fwrite(bytes, 1, length, output.Stream()) == length;
+    return written && output.Commit() ? 0 : 1;
 }
 
 } // namespace kestrel

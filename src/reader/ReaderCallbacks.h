@@ -26,7 +26,8 @@ struct InfoDecoderContext {
 };
 void DecodeInformation(void* context, const char* json);
 
-// Stores a merged or split document at the path held by context; non-zero when it cannot.
+// Stores a merged or split document at the path held by context (see platform::ReplacedFile: a target
+// is changed only by a complete document); non-zero when it cannot.
 int OutputFileWriter(void* context, const unsigned char* bytes, size_t length);
 
 } // namespace kestrel

@@ -155,15 +155,6 @@ TEST(Lifecycle, EndingTwiceFailsAndTheFileIsDeletedAtRelease) {
     EXPECT_FALSE(Exists(path));
 }
 
-TEST(Lifecycle, ReleasingAnUnfinishedWriterLeavesTheFileInPlace) {
-    TempFolder folder;
-    const std::string path = folder.Path("unfinished.pdf");
-    PdfWriter* writer = FileWriter(path);
-    EXPECT_EQ(EndWritePdfPage(writer, AddPdfPage(writer, 10, 10)), PDF_OK);
-    ReleasePdf(writer);
-    EXPECT_TRUE(Exists(path));
-}
-
 TEST(Lifecycle, BytesOfAFileWriterCannotBeTaken) {
     TempFolder folder;
     const std::string path = folder.Path("file.pdf");

@@ -1,8 +1,8 @@
 #include "TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 
 namespace kpdftest {
 
@@ -13,6 +13,15 @@ TempFolder::TempFolder() {
     name.push_back('\0');
     if (mkdtemp(name.data()))
         root_ = name.data();
+}
+
+std::vector<std::string> TempFolder::Names() const {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(root_, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TempFolder::~TempFolder() {

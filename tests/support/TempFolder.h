@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kpdftest {
 
@@ -14,6 +15,8 @@ public:
 
     const std::string& Root() const { return root_; }
     std::string Path(const std::string& name) const { return root_ + "/" + name; }
+    // The names of what the folder holds, sorted.
+    std::vector<std::string> Names() const;
 
 private:
     std::string root_;

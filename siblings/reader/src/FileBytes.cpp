@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 
 #include "ReaderCodes.h"
+#include "ReplacedFile.h"
 
 #include <sys/stat.h>
 
@@ -59,17 +60,12 @@ int WriteWholeFile(const char* path, const unsigned char* bytes, size_t length) 
     if (path == nullptr) {
         return kInvalidArgument;
     }
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
+    ReplacedFile file;
+    if (!file.Open(path)) {
         return kOutputFailed;
     }
-    bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(path);
-        return kOutputFailed;
-    }
-    return kOk;
+    bool written = length == 0 || std::fwrite(bytes, 1, length, file.file()) == length;
+    return written && file.Commit() ? kOk : kOutputFailed;
 }
 
 } // namespace kpdfr

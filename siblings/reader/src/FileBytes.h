@@ -10,8 +10,8 @@ namespace kpdfr {
 // when it does not fit.
 int ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
 
-// 0 when the file was created (or truncated) and holds exactly the bytes; otherwise 805, and a
-// partly written file is removed.
+// 0 when the file holds exactly the bytes; otherwise 805, and the target is as it was (see
+// ReplacedFile).
 int WriteWholeFile(const char* path, const unsigned char* bytes, size_t length);
 
 } // namespace kpdfr

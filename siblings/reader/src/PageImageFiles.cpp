@@ -4,6 +4,7 @@
 #include "MupdfHandle.h"
 #include "MupdfSession.h"
 #include "ReaderCodes.h"
+#include "ReplacedFile.h"
 
 #include <tiffio.h>
 #include <turbojpeg.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace kpdfr {
 namespace {
@@ -111,17 +113,23 @@ int WriteTiff(const fz_pixmap* pixmap, const ImageFileRequest& request, const ch
     }
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), SilenceTiff, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), SilenceTiff, nullptr);
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpenExt(path, "w", options.get()));
+    ReplacedFile file;
+    if (!file.Open(path)) {
+        return kOutputFailed;
+    }
+    // libtiff closes the descriptor it is given: it gets a duplicate, the file stays ours to commit.
+    int descriptor = dup(fileno(file.file()));
+    std::unique_ptr<TIFF, TiffCloser> tiff(
+        descriptor < 0 ? nullptr : TIFFFdOpenExt(descriptor, path, "w", options.get()));
     if (!tiff) {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
         return kOutputFailed;
     }
     bool written = WriteTiffPixels(tiff.get(), pixmap, request.dpi) && TIFFFlush(tiff.get());
     tiff.reset();
-    if (!written) {
-        std::remove(path);
-        return kOutputFailed;
-    }
-    return kOk;
+    return written && file.Commit() ? kOk : kOutputFailed;
 }
 
 } // namespace

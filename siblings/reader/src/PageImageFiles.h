@@ -13,8 +13,8 @@ struct ImageFileRequest {
     int dpi;
 };
 
-// The pixmap is grey or RGB without alpha. 805 when the file cannot be written (nothing is left
-// behind then), 1 when memory runs out.
+// The pixmap is grey or RGB without alpha. 805 when the file cannot be written (the target is then
+// as it was, see ReplacedFile), 1 when memory runs out.
 int WritePageImageFile(fz_context* ctx, const fz_pixmap* pixmap, const ImageFileRequest& request,
                        const char* path);
 

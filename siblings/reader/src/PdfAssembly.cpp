@@ -3,6 +3,7 @@
 #include "AnnotationGrafting.h"
 #include "MupdfSession.h"
 #include "ReaderCodes.h"
+#include "ReplacedFile.h"
 #include "StreamLengths.h"
 #include <kestrelpdf/kestrelpdfr.h>
 
@@ -69,6 +70,37 @@ void RefuseUnreadablePages(fz_context* ctx, const PageObjects& pages, int first,
     }
 }
 
+// MuPDF's output to a file of ours: it is to be committed, not just closed. The position is
+// counted, as a FIFO has none to ask for; only linearizing seeks.
+struct FileOutput {
+    std::FILE* file;
+    int64_t position;
+};
+
+constexpr int kOutputBufferSize = 64 * 1024;
+
+void WriteToFile(fz_context* ctx, void* opaque, const void* data, size_t length) {
+    auto* output = static_cast<FileOutput*>(opaque);
+    if (std::fwrite(data, 1, length, output->file) != length) {
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write the output file");
+    }
+    output->position += static_cast<int64_t>(length);
+}
+
+void SeekInFile(fz_context* ctx, void* opaque, int64_t offset, int whence) {
+    auto* output = static_cast<FileOutput*>(opaque);
+    off_t position =
+        fseeko(output->file, static_cast<off_t>(offset), whence) == 0 ? ftello(output->file) : -1;
+    if (position < 0) {
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek in the output file");
+    }
+    output->position = position;
+}
+
+int64_t TellInFile(fz_context*, void* opaque) {
+    return static_cast<FileOutput*>(opaque)->position;
+}
+
 pdf_write_options WriteOptions(const SaveOptions& options) {
     pdf_write_options write = pdf_default_write_options;
     write.do_garbage = 1;
@@ -79,6 +111,29 @@ pdf_write_options WriteOptions(const SaveOptions& options) {
         write.do_compress = write.do_compress_images = write.do_compress_fonts = 1;
     }
     return write;
+}
+
+// Writes the document to the output makeOutput gives (inside MuPDF's error handling) and closes it.
+template <typename MakeOutput>
+int WriteDocument(fz_context* ctx, pdf_document* doc, const SaveOptions& options, MakeOutput makeOutput) {
+    fz_output* output = nullptr;
+    int code = kOk;
+    fz_var(output);
+    fz_var(code);
+    fz_try(ctx) {
+        doc->version = options.version;
+        pdf_write_options write = WriteOptions(options);
+        output = makeOutput();
+        pdf_write_document(ctx, doc, output, &write);
+        fz_close_output(ctx, output);
+    }
+    fz_always(ctx) {
+        fz_drop_output(ctx, output);
+    }
+    fz_catch(ctx) {
+        code = CodeForCaughtError(ctx, kOutputFailed);
+    }
+    return code;
 }
 
 } // namespace
@@ -141,43 +196,28 @@ int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& sou
 }
 
 int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options, const char* path) {
-    int code = kOk;
-    fz_var(code);
-    fz_try(ctx) {
-        doc->version = options.version;
-        pdf_write_options write = WriteOptions(options);
-        pdf_save_document(ctx, doc, path, &write);
+    ReplacedFile file;
+    if (!file.Open(path)) {
+        return kOutputFailed;
     }
-    fz_catch(ctx) {
-        code = CodeForCaughtError(ctx, kOutputFailed);
-        std::remove(path);
-    }
-    return code;
+    FileOutput state{file.file(), 0};
+    int code = WriteDocument(ctx, doc, options, [&] {
+        fz_output* output = fz_new_output(ctx, kOutputBufferSize, &state, WriteToFile, nullptr, nullptr);
+        output->seek = SeekInFile;
+        output->tell = TellInFile;
+        return output;
+    });
+    return code == kOk && !file.Commit() ? kOutputFailed : code;
 }
 
 int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out) {
     if (options.linearize) {
         return kUnsupported;
     }
-    fz_output* output = nullptr;
-    int code = kOk;
-    fz_var(output);
-    fz_var(code);
-    fz_try(ctx) {
-        doc->version = options.version;
-        pdf_write_options write = WriteOptions(options);
+    return WriteDocument(ctx, doc, options, [&] {
         *out = fz_new_buffer(ctx, 64 * 1024);
-        output = fz_new_output_with_buffer(ctx, *out);
-        pdf_write_document(ctx, doc, output, &write);
-        fz_close_output(ctx, output);
-    }
-    fz_always(ctx) {
-        fz_drop_output(ctx, output);
-    }
-    fz_catch(ctx) {
-        code = CodeForCaughtError(ctx, kOutputFailed);
-    }
-    return code;
+        return fz_new_output_with_buffer(ctx, *out);
+    });
 }
 
 } // namespace kpdfr

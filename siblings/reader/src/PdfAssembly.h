@@ -20,7 +20,7 @@ struct SaveOptions {
     int streamMode; // KPDFR_STREAMS_*
 };
 
-// Writes the file; 805 when it cannot be (a partly written file is removed).
+// Writes the file; 805 when it cannot be (the target is then as it was, see ReplacedFile).
 int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options, const char* path);
 // The whole file in a new buffer the caller drops. Linearizing needs a seekable file: 806.
 int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out);
