@@ -1,5 +1,8 @@
 #include "GreyPageFiles.h"
 
+#include "PageFileNames.h"
+#include "ReplacedFile.h"
+
 #include <kestrelpdf/kestrelpdf.h>
 
 #include <png.h>
@@ -10,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace kpdf {
@@ -63,7 +67,10 @@ bool WritePng(const GreyPage& page, const std::string& path) {
     image.width = static_cast<png_uint_32>(page.width);
     image.height = static_cast<png_uint_32>(page.height);
     image.format = PNG_FORMAT_GRAY;
-    return png_image_write_to_file(&image, path.c_str(), 0, page.pixels.data(), 0, nullptr) != 0;
+    ReplacedFile file;
+    return file.Open(path) &&
+           png_image_write_to_stdio(&image, file.File(), 0, page.pixels.data(), 0, nullptr) != 0 &&
+           file.Commit();
 }
 
 bool WriteJpeg(const GreyPage& page, const std::string& path, int quality) {
@@ -73,12 +80,7 @@ bool WriteJpeg(const GreyPage& page, const std::string& path, int quality) {
     const bool encoded =
         encoder && tjCompress2(encoder, page.pixels.data(), page.width, 0, page.height, TJPF_GRAY, &jpeg,
                                &size, TJSAMP_GRAY, std::clamp(quality, 1, 100), 0) == 0;
-    bool written = false;
-    if (encoded)
-        if (FILE* file = std::fopen(path.c_str(), "wb")) {
-            written = std::fwrite(jpeg, 1, size, file) == size;
-            written = std::fclose(file) == 0 && written;
-        }
+    const bool written = encoded && SaveFile(path, jpeg, size);
     tjFree(jpeg);
     if (encoder)
         tjDestroy(encoder);
@@ -86,9 +88,17 @@ bool WriteJpeg(const GreyPage& page, const std::string& path, int quality) {
 }
 
 bool WriteTiff(const GreyPage& page, const std::string& path) {
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    if (!tiff)
+    ReplacedFile file;
+    if (!file.Open(path))
         return false;
+    // libtiff closes the descriptor it is given: it gets a duplicate, the file stays ours to commit.
+    const int descriptor = ::dup(::fileno(file.File()));
+    TIFF* tiff = descriptor < 0 ? nullptr : TIFFFdOpen(descriptor, path.c_str(), "w");
+    if (!tiff) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return false;
+    }
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
@@ -98,43 +108,10 @@ bool WriteTiff(const GreyPage& page, const std::string& path) {
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.height);
     const tmsize_t size = static_cast<tmsize_t>(page.pixels.size());
     const bool written =
-        TIFFWriteEncodedStrip(tiff, 0, const_cast<unsigned char*>(page.pixels.data()), size) == size;
+        TIFFWriteEncodedStrip(tiff, 0, const_cast<unsigned char*>(page.pixels.data()), size) == size &&
+        TIFFFlush(tiff);
     TIFFClose(tiff);
-    return written;
-}
-
-// The pattern with its page number in place: "%d" or "%0Nd" becomes the number, "%%" a percent sign;
-// the pattern is never used as a format string.
-std::string PathForPage(const std::string& pattern, int pageNumber) {
-    std::string path;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
-            path += pattern[i];
-            continue;
-        }
-        if (pattern[i + 1] == '%') {
-            path += '%';
-            ++i;
-            continue;
-        }
-        size_t at = i + 1;
-        int width = 0;
-        if (pattern[at] == '0' && at + 2 < pattern.size() &&
-            std::isdigit(static_cast<unsigned char>(pattern[at + 1]))) {
-            width = pattern[at + 1] - '0';
-            at += 2;
-        }
-        if (pattern[at] != 'd') {
-            path += pattern[i];
-            continue;
-        }
-        std::string number = std::to_string(pageNumber);
-        if (static_cast<int>(number.size()) < width)
-            number.insert(0, static_cast<size_t>(width) - number.size(), '0');
-        path += number;
-        i = at;
-    }
-    return path;
+    return written && file.Commit();
 }
 
 } // namespace

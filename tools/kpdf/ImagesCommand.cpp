@@ -3,6 +3,8 @@
 #include "Commands.h"
 #include "Failure.h"
 #include "ProgressBar.h"
+#include "ReplacedFile.h"
+#include "SameFile.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -295,10 +297,14 @@ int SupplyPath(void* userData, void** buffer, size_t* size, BufferAllocator allo
     return PDF_OK;
 }
 
+struct MemoryOutput {
+    const std::string& path;
+    bool saved = false;
+};
+
 void SaveBytes(void* userData, const unsigned char* bytes, size_t length) {
-    auto* output = static_cast<const std::string*>(userData);
-    std::ofstream file(*output, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(length));
+    auto* output = static_cast<MemoryOutput*>(userData);
+    output->saved = SaveFile(output->path, bytes, length);
 }
 
 bool Readable(const std::string& path) {
@@ -312,8 +318,9 @@ bool Readable(const std::string& path) {
 int Finish(PdfWriter* writer, const Request& request) {
     int code = PDF_OK;
     if (request.memory) {
-        code = GetPdfStream(writer, SaveBytes, const_cast<std::string*>(&request.output));
-        if (code == PDF_OK && !Readable(request.output))
+        MemoryOutput output{request.output};
+        code = GetPdfStream(writer, SaveBytes, &output);
+        if (code == PDF_OK && !output.saved)
             code = PDF_ERR_WRITER;
     } else {
         code = EndPdfFile(writer);
@@ -366,6 +373,8 @@ int ImagesCommand(int argc, char** argv) {
         return UsageError("images", "give the image files and -o OUTPUT.pdf");
     Request request;
     request.output = *arguments.Value("-o");
+    if (const std::string problem = OutputIsAnInput(request.output, arguments.Positional()); !problem.empty())
+        return UsageError("images", problem);
     request.memory = arguments.Flag("--memory");
     if (const std::string error = BuildConfiguration(arguments, request); !error.empty())
         return UsageError("images", error);
@@ -388,10 +397,8 @@ int ImagesCommand(int argc, char** argv) {
             std::string what = inputs[i];
             if (code == PDF_ERR_COLOUR_CLUSTER)
                 what += std::string(" (") + GetColourClusterErrorString(writer) + ")";
-            // An unfinished file is of no use: nothing is left behind.
+            // An unfinished document leaves the output as it was.
             ReleasePdf(writer);
-            if (!request.memory)
-                std::remove(request.output.c_str());
             return Fail(what, code);
         }
         progress.Advance(static_cast<int>(i + 1));

@@ -3,7 +3,9 @@
 #include "Commands.h"
 #include "Failure.h"
 #include "GreyPageFiles.h"
+#include "PageFileNames.h"
 #include "ProgressBar.h"
+#include "SameFile.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -139,6 +141,9 @@ int RenderCommand(int argc, char** argv) {
         if (first > pages)
             return Fail(path + " page " + std::to_string(first), PDF_ERR_READ_PAGE_RANGE);
     }
+    for (int page = first; page <= last; ++page)
+        if (const std::string problem = OutputIsAnInput(PathForPage(pattern, page), {path}); !problem.empty())
+            return UsageError("render", problem);
     ProgressBar progress(last - first + 1, arguments.Flag("-q"));
     for (int page = first; page <= last; ++page) {
         const int code = arguments.Flag("--grey")
@@ -158,13 +163,15 @@ int MergeCommand(int argc, char** argv) {
         return UsageError("merge", arguments.Error());
     if (arguments.Positional().empty() || !arguments.Value("-o"))
         return UsageError("merge", "give the PDF files to merge and -o OUTPUT");
+    const std::string output = *arguments.Value("-o");
+    if (const std::string problem = OutputIsAnInput(output, arguments.Positional()); !problem.empty())
+        return UsageError("merge", problem);
     std::vector<const char*> inputs;
     for (const std::string& input : arguments.Positional())
         inputs.push_back(input.c_str());
     std::string storage;
     const char* password = PasswordOf(arguments, storage);
     std::vector<const char*> passwords(inputs.size(), password);
-    const std::string output = *arguments.Value("-o");
     const int code =
         MergePdfFiles(output.c_str(), inputs.data(), passwords.data(), static_cast<int>(inputs.size()));
     return code == PDF_OK ? 0 : Fail("merging into " + output, code);
@@ -182,6 +189,8 @@ int SplitCommand(int argc, char** argv) {
     std::string storage;
     const std::string& input = arguments.Positional()[0];
     const std::string output = *arguments.Value("-o");
+    if (const std::string problem = OutputIsAnInput(output, {input}); !problem.empty())
+        return UsageError("split", problem);
     const int code =
         SplitPdfFile(input.c_str(), PasswordOf(arguments, storage), first - 1, output.c_str(), last - 1);
     return code == PDF_OK ? 0 : Fail(input, code);
