@@ -115,9 +115,17 @@ KIMG_API int GetJPEGExifData(const unsigned char* bytes, size_t size, void* rese
  * CMYK), resolution in dots per inch from JFIF or else EXIF (0 when none). *outIsProgressive is 1 for a
  * progressive JPEG. Every out pointer may be null. Returns non-zero when the bytes are not a JPEG this
  * library could decode (no frame header, arithmetic coding, lossless, more than 8 bits per sample, or a
- * size outside the limits). */
+ * size outside the limits), and KIMG_ERR_CORRUPT when its coded data does not reach an end-of-image
+ * marker (a file cut short, which is no JPEG to embed as it is). */
 KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWidth, int* outHeight,
                              int* outBitsPerPixel, int* outXDpi, int* outYDpi, int* outIsProgressive);
+
+/* Why the last call of this thread that returned failed ("JPEG: arithmetic coding is not supported",
+ * "GIF: Data is not in GIF format", "40000 x 40000 pixels, over the pixel limit ..."), or the damage it got
+ * over while decoding ("JPEG: damaged data decoded as far as it goes (...)"); empty when it had nothing to
+ * say. Messages name the format first. The text stays valid until the thread's next call. Calls made
+ * inside a callback keep their own messages: a loader's message is still its own when it returns. */
+KIMG_API const char* kimgLastMessage(void);
 
 /* ---- Encoding ----
  * dib/dibSize: a packed DIB with a 40-byte header, uncompressed, 1, 4, 8, 24 or 32 bits per pixel, rows

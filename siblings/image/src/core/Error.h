@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 
 namespace kimg {
 
@@ -17,25 +18,33 @@ enum class Status : int {
     callback = 8,
 };
 
-// Thrown inside the library only; the export guard turns it into the status code. Never thrown from a
-// callback that a C codec library calls.
+// Thrown inside the library only; the export guard turns it into the status code and keeps the reason
+// for kimgLastMessage. Never thrown from a callback that a C codec library calls.
 class Error : public std::exception {
 public:
-    explicit Error(Status status) : status_(status) {}
+    explicit Error(Status status, std::string reason = {}) : status_(status), reason_(std::move(reason)) {}
     Status status() const { return status_; }
+    // What is wrong with the input, for a person; empty when the status says it all.
+    const std::string& reason() const { return reason_; }
     const char* what() const noexcept override { return "kestrelimage error"; }
 
 private:
     Status status_;
+    std::string reason_;
 };
 
-[[noreturn]] inline void fail(Status status) {
-    throw Error(status);
+[[noreturn]] inline void fail(Status status, std::string reason = {}) {
+    throw Error(status, std::move(reason));
 }
 
 inline void require(bool condition, Status otherwise) {
     if (!condition)
         fail(otherwise);
+}
+
+inline void require(bool condition, Status otherwise, const char* reason) {
+    if (!condition)
+        fail(otherwise, reason);
 }
 
 } // namespace kimg

@@ -40,9 +40,47 @@ void readSegment(JpegMarkers& markers, uint8_t marker, ByteSpan segment) {
 } // namespace
 
 bool JpegMarkers::isDecodable() const {
-    const bool huffmanDct = frameMarker == 0xC0 || frameMarker == 0xC1 || frameMarker == 0xC2;
-    return hasFrame && huffmanDct && precision == 8 &&
-           (components == 1 || components == 3 || components == 4);
+    return unsupportedFeature().empty();
+}
+
+std::string JpegMarkers::unsupportedFeature() const {
+    if (!hasFrame)
+        return "no frame header";
+    if (frameMarker == 0xC3 || frameMarker == 0xC7 || frameMarker == 0xCB || frameMarker == 0xCF)
+        return "lossless coding is not supported";
+    if (frameMarker >= 0xC9)
+        return "arithmetic coding is not supported";
+    if (frameMarker != 0xC0 && frameMarker != 0xC1 && frameMarker != 0xC2)
+        return "hierarchical coding is not supported";
+    if (precision != 8)
+        return std::to_string(precision) + "-bit samples are not supported";
+    if (components != 1 && components != 3 && components != 4)
+        return std::to_string(components) + " colour components are not supported";
+    return {};
+}
+
+bool reachesEndOfImage(ByteSpan bytes, const JpegMarkers& markers) {
+    size_t at = markers.scanStart;
+    if (at == 0)
+        return false;
+    while (bytes.has(at, 2)) {
+        if (bytes.at(at) != 0xFF) {
+            ++at; // coded data
+            continue;
+        }
+        const uint8_t next = bytes.at(at + 1);
+        if (next == 0x00 || next == 0xFF || isStandalone(next)) {
+            at += next == 0xFF ? 1 : 2; // a stuffed byte, fill, or a restart marker
+            continue;
+        }
+        if (next == kEndOfImage)
+            return true;
+        // A segment between scans (tables, the next scan's header): the data goes on after it.
+        if (!bytes.has(at + 2, 2))
+            return false;
+        at += 2 + bytes.be16(at + 2);
+    }
+    return false;
 }
 
 JpegMarkers readJpegMarkers(ByteSpan bytes) {
@@ -60,15 +98,17 @@ JpegMarkers readJpegMarkers(ByteSpan bytes) {
         at += 2;
         if (isStandalone(marker))
             continue;
+        if (marker == kStartOfScan)
+            markers.scanStart = at - 2;
         if (marker == kStartOfScan || marker == kEndOfImage)
             break;
-        require(bytes.has(at, 2), Status::corrupt);
+        require(bytes.has(at, 2), Status::corrupt, "the data ends inside the headers");
         const size_t length = bytes.be16(at);
-        require(length >= 2 && bytes.has(at, length), Status::corrupt);
+        require(length >= 2 && bytes.has(at, length), Status::corrupt, "the data ends inside the headers");
         readSegment(markers, marker, ByteSpan{bytes.data + at + 2, length - 2});
         at += length;
     }
-    require(markers.hasFrame, Status::corrupt);
+    require(markers.hasFrame, Status::corrupt, "no frame header before the image data");
     return markers;
 }
 

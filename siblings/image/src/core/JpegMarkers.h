@@ -2,6 +2,8 @@
 
 #include "core/ByteSpan.h"
 
+#include <string>
+
 namespace kimg {
 
 // What the segments before the first scan of a JPEG say.
@@ -12,11 +14,18 @@ struct JpegMarkers {
     int densityUnits = 0, xDensity = 0, yDensity = 0; // JFIF: units 1 per inch, 2 per centimetre
     ByteSpan exif;                                    // the APP1 payload from "Exif\0\0" on, or empty
     bool hasAdobe = false;                            // APP14 "Adobe": CMYK samples are stored inverted
+    size_t scanStart = 0;                             // where the first start-of-scan marker is; 0 when none
 
     bool isProgressive() const { return frameMarker == 0xC2 || frameMarker == 0xC6; }
     // Huffman-coded, 8-bit DCT (baseline, extended or progressive): what the decoders handle.
     bool isDecodable() const;
+    // What keeps a JPEG from being decodable, in words; empty when it is.
+    std::string unsupportedFeature() const;
 };
+
+// Whether the coded data after the first scan goes on, through any further tables and scans, to an
+// end-of-image marker. A file cut short does not: decoders then make up what is missing.
+bool reachesEndOfImage(ByteSpan bytes, const JpegMarkers& markers);
 
 // Reads the marker segments up to the first scan. Fails with Status::unsupported when the bytes do
 // not start a JPEG, and with Status::corrupt when a segment runs past the end before a frame header.

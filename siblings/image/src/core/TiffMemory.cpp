@@ -1,5 +1,6 @@
 #include "core/TiffMemory.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace kimg {
@@ -68,8 +69,12 @@ int mapProc(thandle_t, void**, toff_t*) {
 
 void unmapProc(thandle_t, void*, toff_t) {}
 
-int recordError(TIFF*, void* user, const char*, const char*, va_list) {
-    static_cast<TiffMemory*>(user)->failed = true;
+int recordError(TIFF*, void* user, const char*, const char* format, va_list values) {
+    auto* memory = static_cast<TiffMemory*>(user);
+    memory->failed = true;
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, values);
+    memory->error = text;
     return 1;
 }
 

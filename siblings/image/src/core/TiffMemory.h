@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kimg {
@@ -15,6 +16,7 @@ struct TiffMemory {
     std::vector<uint8_t>* output = nullptr;
     size_t position = 0;
     bool failed = false; // an error was reported through the handler
+    std::string error;   // libtiff's words for the last error
 };
 
 struct TiffCloser {

@@ -1,3 +1,4 @@
+#include "core/Diagnostics.h"
 #include "core/Error.h"
 #include "core/ImageLimits.h"
 #include "decoders/Decoders.h"
@@ -7,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kimg {
@@ -39,8 +41,15 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 GifHandle openGif(GifInput& input) {
     int error = 0;
     GifHandle gif(DGifOpen(&input, readInput, &error));
-    require(gif != nullptr, Status::corrupt);
+    if (!gif)
+        fail(Status::corrupt, GifErrorString(error));
     return gif;
+}
+
+// giflib's words for the last failure on the file.
+[[noreturn]] void failWith(GifFileType* gif) {
+    const char* text = GifErrorString(gif->Error);
+    fail(Status::corrupt, text ? text : "");
 }
 
 bool skipCodeBlocks(GifFileType* gif) {
@@ -75,24 +84,42 @@ GraphicsControlBlock noControl() {
     return control;
 }
 
+struct FrameCount {
+    int complete = 0;
+    bool cutShort = false;  // the file ends before its trailer
+    bool partFrame = false; // ... inside the data of a frame whose header is there
+};
+
 // The frames whose data is complete; a truncated last frame is left out.
-int countFrames(ByteSpan bytes) {
+FrameCount countFrames(ByteSpan bytes) {
     GifInput input{bytes, 0};
     GifHandle gif = openGif(input);
     GraphicsControlBlock control = noControl();
-    int frames = 0;
+    FrameCount count;
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    while (frames < kMaxFrames && DGifGetRecordType(gif.get(), &type) == GIF_OK &&
-           type != TERMINATE_RECORD_TYPE) {
+    while (count.complete < kMaxFrames) {
+        if (DGifGetRecordType(gif.get(), &type) != GIF_OK) {
+            count.cutShort = true;
+            break;
+        }
+        if (type == TERMINATE_RECORD_TYPE)
+            break;
         if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif.get()) != GIF_OK || !skipCodeBlocks(gif.get()))
+            if (DGifGetImageDesc(gif.get()) != GIF_OK) {
+                count.cutShort = true;
                 break;
-            ++frames;
+            }
+            if (!skipCodeBlocks(gif.get())) {
+                count.cutShort = count.partFrame = true;
+                break;
+            }
+            ++count.complete;
         } else if (type == EXTENSION_RECORD_TYPE && !readExtension(gif.get(), control)) {
+            count.cutShort = true;
             break;
         }
     }
-    return frames;
+    return count;
 }
 
 // The logical screen as blue, green, red rows; what is not painted is white paper.
@@ -139,22 +166,31 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
-std::vector<uint8_t> readFrameIndices(GifFileType* gif, const GifImageDesc& area) {
-    std::vector<uint8_t> indices(size_t(area.Width) * size_t(area.Height));
+// A frame's colour indices, and which of its rows the data holds: all of them, but for a frame cut
+// short (partial) those before the first row that fails. giflib reads the data in blocks of up to 255
+// bytes: the rows of a block that is cut are lost with it.
+struct FrameIndices {
+    std::vector<uint8_t> indices;
+    std::vector<bool> rowRead;
+};
+
+FrameIndices readFrameIndices(GifFileType* gif, const GifImageDesc& area, bool partial) {
+    FrameIndices frame;
+    frame.indices.assign(size_t(area.Width) * size_t(area.Height), 0);
+    frame.rowRead.assign(size_t(area.Height), false);
     static const int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-    auto readRow = [&](int y) {
-        require(DGifGetLine(gif, &indices[size_t(y) * size_t(area.Width)], area.Width) == GIF_OK,
-                Status::corrupt);
-    };
-    if (area.Interlace) {
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = kStart[pass]; y < area.Height; y += kStep[pass])
-                readRow(y);
-    } else {
-        for (int y = 0; y < area.Height; ++y)
-            readRow(y);
-    }
-    return indices;
+    const int passes = area.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = area.Interlace ? kStart[pass] : 0; y < area.Height;
+             y += area.Interlace ? kStep[pass] : 1) {
+            if (DGifGetLine(gif, &frame.indices[size_t(y) * size_t(area.Width)], area.Width) != GIF_OK) {
+                if (!partial)
+                    failWith(gif);
+                return frame;
+            }
+            frame.rowRead[size_t(y)] = true;
+        }
+    return frame;
 }
 
 // A lone frame that covers the screen without transparency keeps its palette.
@@ -180,21 +216,25 @@ Bitmap paletteBitmap(const std::vector<uint8_t>& indices, const GifImageDesc& ar
 
 class FrameDecoder {
 public:
-    FrameDecoder(GifFileType* gif, int frames)
-        : gif_(gif), frames_(frames), canvas_(gif->SWidth, gif->SHeight) {}
+    // partLast: the last frame is cut short and shows the rows it has.
+    FrameDecoder(GifFileType* gif, int frames, bool partLast)
+        : gif_(gif), frames_(frames), partLast_(partLast), canvas_(gif->SWidth, gif->SHeight) {}
 
     void run(ImageSink& sink) {
         GraphicsControlBlock control = noControl();
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         int delivered = 0;
         while (delivered < frames_ && sink.wantsMore()) {
-            require(DGifGetRecordType(gif_, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE,
-                    Status::corrupt);
+            if (DGifGetRecordType(gif_, &type) != GIF_OK)
+                failWith(gif_);
+            require(type != TERMINATE_RECORD_TYPE, Status::corrupt);
             if (type == EXTENSION_RECORD_TYPE) {
-                require(readExtension(gif_, control), Status::corrupt);
+                if (!readExtension(gif_, control))
+                    failWith(gif_);
             } else if (type == IMAGE_DESC_RECORD_TYPE) {
-                require(DGifGetImageDesc(gif_) == GIF_OK, Status::corrupt);
-                sink.image(decodeFrame(control));
+                if (DGifGetImageDesc(gif_) != GIF_OK)
+                    failWith(gif_);
+                sink.image(decodeFrame(control, partLast_ && delivered + 1 == frames_));
                 control = noControl();
                 ++delivered;
             }
@@ -202,15 +242,16 @@ public:
     }
 
 private:
-    Bitmap decodeFrame(const GraphicsControlBlock& control) {
+    Bitmap decodeFrame(const GraphicsControlBlock& control, bool partial) {
         const GifImageDesc area = gif_->Image;
         checkImageSize(area.Width, area.Height);
         const ColorMapObject* map = area.ColorMap ? area.ColorMap : gif_->SColorMap;
-        require(map != nullptr && map->Colors != nullptr, Status::corrupt);
-        const std::vector<uint8_t> indices = readFrameIndices(gif_, area);
+        require(map != nullptr && map->Colors != nullptr, Status::corrupt, "a frame has no colour table");
+        const FrameIndices frame = readFrameIndices(gif_, area, partial);
+        const std::vector<uint8_t>& indices = frame.indices;
         const bool coversScreen =
             area.Left == 0 && area.Top == 0 && area.Width == gif_->SWidth && area.Height == gif_->SHeight;
-        if (frames_ == 1 && coversScreen && control.TransparentColor == NO_TRANSPARENT_COLOR)
+        if (frames_ == 1 && coversScreen && control.TransparentColor == NO_TRANSPARENT_COLOR && !partial)
             return paletteBitmap(indices, area, *map);
         if (previousDisposal_ == DISPOSE_BACKGROUND)
             canvas_.fill(previousArea_);
@@ -219,8 +260,9 @@ private:
         if (control.DisposalMode == DISPOSE_PREVIOUS)
             saved_ = std::make_unique<Canvas>(canvas_);
         for (int y = 0; y < area.Height; ++y)
-            canvas_.paintRow(area, y, &indices[size_t(y) * size_t(area.Width)], *map,
-                             control.TransparentColor);
+            if (frame.rowRead[size_t(y)])
+                canvas_.paintRow(area, y, &indices[size_t(y) * size_t(area.Width)], *map,
+                                 control.TransparentColor);
         previousDisposal_ = control.DisposalMode;
         previousArea_ = area;
         return canvas_.snapshot();
@@ -228,6 +270,7 @@ private:
 
     GifFileType* gif_;
     int frames_;
+    bool partLast_;
     Canvas canvas_;
     std::unique_ptr<Canvas> saved_;
     int previousDisposal_ = DISPOSAL_UNSPECIFIED;
@@ -237,13 +280,20 @@ private:
 } // namespace
 
 void decodeGif(ByteSpan bytes, ImageSink& sink) {
-    const int frames = countFrames(bytes);
-    require(frames >= 1, Status::corrupt);
+    const FrameCount count = countFrames(bytes);
+    // A file cut short inside its only frame shows the rows it has; later frames cut short are dropped.
+    const bool partFirst = count.complete == 0 && count.partFrame;
+    const int frames = partFirst ? 1 : count.complete;
+    require(frames >= 1, Status::corrupt, "no frame");
+    if (count.cutShort)
+        noteRepair(partFirst ? "GIF: the file ends inside its first frame: the rows it has are shown"
+                             : "GIF: the file is cut short: its " + std::to_string(frames) +
+                                   " complete frames are kept");
     GifInput input{bytes, 0};
     GifHandle gif = openGif(input);
     checkImageSize(gif->SWidth, gif->SHeight);
     sink.imageCount(frames);
-    FrameDecoder(gif.get(), frames).run(sink);
+    FrameDecoder(gif.get(), frames, partFirst).run(sink);
 }
 
 } // namespace kimg

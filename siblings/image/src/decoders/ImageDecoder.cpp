@@ -1,32 +1,55 @@
+#include "core/Diagnostics.h"
 #include "core/Error.h"
 #include "core/FormatSniffer.h"
 #include "decoders/Decoders.h"
 
 namespace kimg {
 
-void decodeImage(ByteSpan bytes, ImageSink& sink) {
-    require(bytes.data != nullptr && bytes.size > 0, Status::argument);
-    switch (sniffFormat(bytes)) {
+namespace {
+
+struct Decoder {
+    const char* name;
+    void (*decode)(ByteSpan, ImageSink&);
+};
+
+Decoder decoderFor(ImageFormat format) {
+    switch (format) {
     case ImageFormat::jpeg:
-        return decodeJpeg(bytes, sink);
+        return {"JPEG", decodeJpeg};
     case ImageFormat::png:
-        return decodePng(bytes, sink);
+        return {"PNG", decodePng};
     case ImageFormat::tiff:
-        return decodeTiff(bytes, sink);
+        return {"TIFF", decodeTiff};
     case ImageFormat::bmp:
-        return decodeBmp(bytes, sink);
+        return {"BMP", decodeBmp};
     case ImageFormat::gif:
-        return decodeGif(bytes, sink);
+        return {"GIF", decodeGif};
     case ImageFormat::webp:
-        return decodeWebp(bytes, sink);
+        return {"WebP", decodeWebp};
     case ImageFormat::jpeg2000:
-        return decodeJpeg2000(bytes, sink);
+        return {"JPEG 2000", decodeJpeg2000};
     case ImageFormat::pnm:
-        return decodePnm(bytes, sink);
+        return {"PNM", decodePnm};
     case ImageFormat::unknown:
         break;
     }
-    fail(Status::unsupported);
+    fail(Status::unsupported, "unknown image format (not JPEG, PNG, TIFF, BMP, GIF, WebP, JPEG 2000 or PNM)");
+}
+
+} // namespace
+
+void decodeImage(ByteSpan bytes, ImageSink& sink) {
+    require(bytes.data != nullptr && bytes.size > 0, Status::argument, "no image bytes");
+    const Decoder decoder = decoderFor(sniffFormat(bytes));
+    try {
+        decoder.decode(bytes, sink);
+    } catch (const Error& error) {
+        if (error.status() == Status::callback)
+            throw;
+        // Every reason names the format it is about.
+        fail(error.status(), std::string(decoder.name) + ": " +
+                                 (error.reason().empty() ? statusText(error.status()) : error.reason()));
+    }
 }
 
 } // namespace kimg

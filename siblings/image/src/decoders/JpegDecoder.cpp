@@ -1,3 +1,4 @@
+#include "core/Diagnostics.h"
 #include "core/Error.h"
 #include "core/ExifReader.h"
 #include "core/ImageLimits.h"
@@ -11,6 +12,7 @@
 #include <turbojpeg.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kimg {
@@ -20,7 +22,10 @@ namespace {
 void requireDecoded(void* handle, int result) {
     if (result == 0)
         return;
-    require(tjGetErrorCode(handle) == TJERR_WARNING, Status::corrupt);
+    const std::string message = tjGetErrorStr2(handle);
+    if (tjGetErrorCode(handle) != TJERR_WARNING)
+        fail(Status::corrupt, message);
+    noteRepair("JPEG: damaged data decoded as far as it goes (" + message + ")");
 }
 
 void cmykToBgr(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr) {
@@ -60,14 +65,15 @@ Bitmap decodeDirect(void* handle, ByteSpan bytes, int width, int height, bool gr
 
 void decodeJpeg(ByteSpan bytes, ImageSink& sink) {
     const JpegMarkers markers = readJpegMarkers(bytes);
-    require(markers.isDecodable(), Status::unsupported);
+    if (!markers.isDecodable())
+        fail(Status::unsupported, markers.unsupportedFeature());
     checkImageSize(markers.width, markers.height);
     TurboHandle handle(tjInitDecompress());
     require(handle != nullptr, Status::noMemory);
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    require(tjDecompressHeader3(handle.get(), bytes.data, bytes.size, &width, &height, &subsampling,
-                                &colourspace) == 0,
-            Status::corrupt);
+    if (tjDecompressHeader3(handle.get(), bytes.data, bytes.size, &width, &height, &subsampling,
+                            &colourspace) != 0)
+        fail(Status::corrupt, tjGetErrorStr2(handle.get()));
     checkImageSize(width, height);
     sink.imageCount(1);
     Bitmap bitmap = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK

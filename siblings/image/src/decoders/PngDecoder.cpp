@@ -73,7 +73,8 @@ const png_color kWhite = {255, 255, 255};
 
 void finish(png_image& image, void* buffer, png_int_32 rowStride, void* colourMap) {
     png_color background = kWhite;
-    require(png_image_finish_read(&image, &background, buffer, rowStride, colourMap) != 0, Status::corrupt);
+    if (png_image_finish_read(&image, &background, buffer, rowStride, colourMap) == 0)
+        fail(Status::corrupt, image.message);
 }
 
 // Rows stored bottom-up: libpng writes them from the end of the buffer with a negative stride.
@@ -141,7 +142,8 @@ void decodePng(ByteSpan bytes, ImageSink& sink) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     ImageFree release{&image};
-    require(png_image_begin_read_from_memory(&image, bytes.data, bytes.size) != 0, Status::corrupt);
+    if (png_image_begin_read_from_memory(&image, bytes.data, bytes.size) == 0)
+        fail(Status::corrupt, image.message);
     sink.imageCount(1);
     Bitmap bitmap = [&] {
         if (header.colourType == kPaletteColourType)

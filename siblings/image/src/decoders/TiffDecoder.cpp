@@ -172,20 +172,32 @@ std::vector<tdir_t> pageDirectories(TIFF* tiff, int directories) {
     return pages;
 }
 
+void decodePages(TIFF* tiff, ImageSink& sink) {
+    const int directories = int(TIFFNumberOfDirectories(tiff));
+    require(directories >= 1 && directories <= kMaxPages, Status::corrupt);
+    const std::vector<tdir_t> pages = pageDirectories(tiff, directories);
+    sink.imageCount(int(pages.size()));
+    for (size_t page = 0; page < pages.size() && sink.wantsMore(); ++page) {
+        require(TIFFSetDirectory(tiff, pages[page]) == 1, Status::corrupt);
+        sink.image(readPage(tiff));
+    }
+}
+
 } // namespace
 
 void decodeTiff(ByteSpan bytes, ImageSink& sink) {
     TiffMemory memory;
     memory.input = bytes;
     TiffHandle tiff = openTiffMemory(memory, "rm");
-    require(tiff != nullptr, Status::corrupt);
-    const int directories = int(TIFFNumberOfDirectories(tiff.get()));
-    require(directories >= 1 && directories <= kMaxPages, Status::corrupt);
-    const std::vector<tdir_t> pages = pageDirectories(tiff.get(), directories);
-    sink.imageCount(int(pages.size()));
-    for (size_t page = 0; page < pages.size() && sink.wantsMore(); ++page) {
-        require(TIFFSetDirectory(tiff.get(), pages[page]) == 1, Status::corrupt);
-        sink.image(readPage(tiff.get()));
+    if (!tiff)
+        fail(Status::corrupt, memory.error);
+    try {
+        decodePages(tiff.get(), sink);
+    } catch (const Error& error) {
+        // libtiff's own words say best what is wrong with the file.
+        if (error.status() == Status::callback || !error.reason().empty() || memory.error.empty())
+            throw;
+        fail(error.status(), memory.error);
     }
 }
 

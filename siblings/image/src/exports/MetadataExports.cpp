@@ -1,6 +1,7 @@
 // The metadata functions of the C interface.
 #include "kestrelimage.h"
 
+#include "core/Diagnostics.h"
 #include "core/Error.h"
 #include "core/ExifReader.h"
 #include "core/ExportGuard.h"
@@ -8,6 +9,7 @@
 #include "core/ImageLimits.h"
 #include "core/JpegMarkers.h"
 #include "core/JpegResolution.h"
+#include "core/LibjpegReader.h"
 
 #include <cmath>
 
@@ -17,8 +19,12 @@ namespace {
 
 JpegMarkers markersOf(const unsigned char* bytes, size_t size) {
     const ByteSpan span{bytes, size};
-    require(sniffFormat(span) == ImageFormat::jpeg, Status::unsupported);
-    return readJpegMarkers(span);
+    require(sniffFormat(span) == ImageFormat::jpeg, Status::unsupported, "not a JPEG");
+    try {
+        return readJpegMarkers(span);
+    } catch (const Error& error) {
+        fail(error.status(), "JPEG: " + error.reason());
+    }
 }
 
 template <class T> void store(T* out, T value) {
@@ -59,8 +65,15 @@ KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWi
                              int* outBitsPerPixel, int* outXDpi, int* outYDpi, int* outIsProgressive) {
     return guardExport([&] {
         const JpegMarkers markers = markersOf(bytes, size);
-        require(markers.isDecodable(), Status::unsupported);
+        if (!markers.isDecodable())
+            fail(Status::unsupported, "JPEG: " + markers.unsupportedFeature());
         checkImageSize(markers.width, markers.height);
+        // A file cut short is no JPEG to embed as it is: readers stumble over it.
+        require(reachesEndOfImage(ByteSpan{bytes, size}, markers), Status::corrupt,
+                "JPEG: the data ends before its end-of-image marker");
+        // Nor is one whose coded data libjpeg complains about: every reader of the PDF would.
+        if (const std::string complaint = libjpegComplaint(ByteSpan{bytes, size}); !complaint.empty())
+            fail(Status::corrupt, "JPEG: damaged coded data (" + complaint + ")");
         const Dpi dpi = jpegResolution(markers);
         store(outWidth, markers.width);
         store(outHeight, markers.height);
@@ -69,6 +82,10 @@ KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWi
         store(outYDpi, int(std::lround(dpi.y)));
         store(outIsProgressive, markers.isProgressive() ? 1 : 0);
     });
+}
+
+KIMG_API const char* kimgLastMessage(void) {
+    return lastMessage().c_str();
 }
 
 } // extern "C"
