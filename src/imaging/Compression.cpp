@@ -6,6 +6,8 @@
 #include <kestrelimage.h>
 #include <kestrelpdf/kestrelpdf.h>
 
+#include <string>
+
 namespace kestrel {
 
 namespace {
@@ -43,6 +45,22 @@ int EncodeAutomatically(int pdfVersion, ImageInfo& info, int& encodingType, int 
     }
     encodingType = kEncodingLzw;
     return SaveTiff(info, kTiffLzw);
+}
+
+// Tells the host that the image got another encoding than it asked for, and why.
+void LogCompressionNotApplied(int requested, int check, const ImageInfo& info, int pdfVersion, int used) {
+    std::string reason = "unknown compression";
+    if (check == PDF_ERR_BIT_DEPTH && info.bitsPerPixel == 1)
+        reason = "the image is bilevel";
+    else if (check == PDF_ERR_BIT_DEPTH && info.bitsPerPixel <= 8 && !info.isGreyPalette)
+        reason = "the image has a colour palette";
+    else if (check == PDF_ERR_BIT_DEPTH)
+        reason = "the image has " + std::to_string(info.bitsPerPixel) + " bits per pixel";
+    else if (check == PDF_ERR_PDF_VERSION)
+        reason = "PDF " + std::to_string(pdfVersion / 10) + "." + std::to_string(pdfVersion % 10) +
+                 " is too low for it";
+    HostLog::Write("Compression %d does not apply: %s; compression %d used\n", requested, reason.c_str(),
+                   used);
 }
 
 } // namespace
@@ -96,9 +114,13 @@ int EncodeImage(int code, int pdfVersion, ImageInfo& info, int& encodingType, in
 
 int CheckAndEncode(int code, int pdfVersion, ImageInfo& info, int& encodingType, int quality,
                    int pdfOutputType) {
-    if (CheckCompression(code, info, pdfVersion) != PDF_OK)
+    const int requested = code;
+    const int check = CheckCompression(code, info, pdfVersion);
+    if (check != PDF_OK)
         code = kEncodingAutomatic;
     const int result = EncodeImage(code, pdfVersion, info, encodingType, quality, pdfOutputType);
+    if (result == 0 && check != PDF_OK)
+        LogCompressionNotApplied(requested, check, info, pdfVersion, encodingType);
     if (result == 0)
         return PDF_OK;
     HostLog::Write("EncodeImage failed! error code is %d .\n", result);

@@ -1,6 +1,7 @@
 #include "imaging/ImagePageLoop.h"
 
 #include "imaging/ClusteredPage.h"
+#include "imaging/ImageLibraryMessages.h"
 #include "imaging/ImagePage.h"
 #include "interface/ExportGuard.h"
 #include "interface/HostLog.h"
@@ -58,6 +59,7 @@ int IgnoreDone(void*, int) {
 }
 
 int LoadFailed(ImageSourceKind kind, const std::string& path, unsigned int index) {
+    LogImageLibraryMessage(kDecodingFailed);
     if (kind == ImageSourceKind::FilePath)
         HostLog::Write("LoadImage Failed of file: %s ! \n", path.c_str());
     else
@@ -87,6 +89,7 @@ int MakePagesOfFile(WriterInstance& writer, HostBuffer buffer, size_t size, Imag
     }
     if (loaded != KIMG_OK || pages.delivered == 0)
         return LoadFailed(kind, path, index);
+    LogImageLibraryMessage(kImageRepaired);
     return PDF_OK;
 }
 

@@ -4,6 +4,7 @@
 #include "imaging/DibIntake.h"
 #include "imaging/ImageDrawing.h"
 #include "imaging/ImageLibraryCallbacks.h"
+#include "imaging/ImageLibraryMessages.h"
 #include "interface/WriterInstance.h"
 
 #include <kestrelimage.h>
@@ -51,7 +52,10 @@ bool PassThroughOrientation(const WriterSettings& settings, const uint8_t* bytes
     if (settings.jpegMode == 0 && hasExif)
         return false;
     int width = 0, height = 0, bits = 0, xDpi = 0, yDpi = 0, flag = 0;
-    return GetJPEGMetaData(bytes, size, &width, &height, &bits, &xDpi, &yDpi, &flag) == KIMG_OK;
+    if (GetJPEGMetaData(bytes, size, &width, &height, &bits, &xDpi, &yDpi, &flag) == KIMG_OK)
+        return true;
+    LogImageLibraryMessage(kNotPassedThrough);
+    return false;
 }
 
 } // namespace
@@ -80,9 +84,11 @@ int AddEncodedImageToPage(WriterInstance& writer, PDFPage& page, const char* pla
     size_t decodedSize = 0;
     if (loadOnepageImageFromMem(bytes, size, 0, 0, DecodeAllocator, &decoded, &decodedSize) != KIMG_OK ||
         !decoded) {
+        LogImageLibraryMessage(kDecodingFailed);
         ReleaseDecodedBuffer(decoded);
         return PDF_ERR_IMAGE_LOAD;
     }
+    LogImageLibraryMessage(kImageRepaired);
     std::unique_ptr<void, DecodedBufferRelease> dib(decoded);
     int encodingType = 0;
     const int encoded = EncodeDib(writer, static_cast<const uint8_t*>(dib.get()), decodedSize, compression,

@@ -233,3 +233,36 @@ TEST(ImagePages, FilesThatCannotBeLoadedNameThemselves) {
     EXPECT_EQ(garbage.result, PDF_ERR_IMAGE_LOAD);
     EXPECT_EQ(HostMessages().back(), "LoadImage Failed of page: 0 ! \n");
 }
+
+TEST(ImagePages, ACompressionThatDoesNotApplyIsNamedInTheLog) {
+    struct Case {
+        DibSpec spec;
+        int code;
+        const char* config;
+        const char* line; // empty: none
+    };
+    const Case cases[] = {
+        {ColourPhoto(40, 30), 2, "{}",
+         "Compression 2 does not apply: the image has 24 bits per pixel; compression 5 used\n"},
+        {TextLikeBilevel(40, 30), 5, "{}",
+         "Compression 5 does not apply: the image is bilevel; compression 7 used\n"},
+        {PalettePicture(40, 30, 8, false), 5, "{}",
+         "Compression 5 does not apply: the image has a colour palette; compression 3 used\n"},
+        {ColourPhoto(40, 30), 6, "{\"version\": \"1.4\"}",
+         "Compression 6 does not apply: PDF 1.4 is too low for it; compression 5 used\n"},
+        {ColourPhoto(40, 30), 9, "{}",
+         "Compression 9 does not apply: unknown compression; compression 5 used\n"},
+        {ColourPhoto(40, 30), 0, "{}", ""},
+        {TextLikeBilevel(40, 30), 2, "{}", ""},
+    };
+    kpdftest::TempFolder folder;
+    for (const Case& c : cases) {
+        HostMessages().clear();
+        const Written written = PlaceImage(
+            folder.Root(), c.config, "{\"imageWidth\": 40, \"imageHeight\": 30}", Dib(c.spec), c.code, false);
+        ASSERT_EQ(written.result, PDF_OK) << c.line;
+        const std::vector<std::string> expected =
+            *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{};
+        EXPECT_EQ(HostMessages(), expected) << c.code;
+    }
+}

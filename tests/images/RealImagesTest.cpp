@@ -7,6 +7,8 @@
 #include "QpdfObjects.h"
 #include "TempFolder.h"
 
+#include "../api/WriterHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -119,4 +121,98 @@ TEST_F(RealImages, ImagePagesHaveTheUprightSizeAtTheFilesResolution) {
             EXPECT_NE(written.bytes.find(std::string("/MediaBox ") + c.mediaBox), std::string::npos)
                 << c.file << " " << config;
         }
+}
+
+namespace {
+
+// Copies of a file damaged as files are found: cut short at several places, with one byte of a
+// checksummed chunk changed, with the sizes in the headers set to 0.
+std::vector<std::pair<std::string, std::string>> DamagedCopies(const std::string& name,
+                                                               const std::string& bytes) {
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (size_t part : {1, 2, 3})
+        copies.push_back({"cut at " + std::to_string(part) + "/4", bytes.substr(0, bytes.size() * part / 4)});
+    copies.push_back({"last 2 bytes cut", bytes.substr(0, bytes.size() - 2)});
+    std::string changed = bytes;
+    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 0x55);
+    copies.push_back({"a byte changed", changed});
+    auto zeroed = [&](std::initializer_list<size_t> offsets) {
+        std::string copy = bytes;
+        for (size_t at : offsets)
+            copy[at] = copy[at + 1] = 0;
+        copies.push_back({"sizes 0", copy});
+    };
+    const auto ends = [&](const char* suffix) {
+        return name.size() > 4 && name.find(suffix) != std::string::npos;
+    };
+    if (ends(".png"))
+        zeroed({16, 18, 20, 22}); // IHDR width and height
+    else if (ends(".gif"))
+        zeroed({6, 8}); // the logical screen
+    else if (ends(".bmp"))
+        zeroed({18, 20, 22, 24});
+    else if (ends(".jp")) {
+        const size_t frame = bytes.find("\xFF\xC0");
+        if (frame != std::string::npos)
+            zeroed({frame + 5, frame + 7});
+    }
+    return copies;
+}
+
+bool Logged(const std::string& lead) {
+    for (const std::string& line : HostMessages())
+        if (line.compare(0, lead.size(), lead) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(RealImages, DamagedCopiesGiveACheckedPageOrAReason) {
+    kpdftest::TempFolder folder;
+    for (const char* file : kFiles) {
+        const std::string bytes = kpdftest::ReadFile(PathOf(file));
+        for (const auto& [damage, copy] : DamagedCopies(file, bytes)) {
+            const std::string what = std::string(file) + ", " + damage;
+            HostMessages().clear();
+            // Every page that is made passes the checkers (MakePages and PlaceImage check each file).
+            const Written paged = MakePages(folder.Root(), "{}", {copy}, Source::Stream);
+            ASSERT_TRUE(paged.result == PDF_OK || paged.result == PDF_ERR_IMAGE_LOAD) << what;
+            if (paged.result == PDF_ERR_IMAGE_LOAD) {
+                EXPECT_TRUE(Logged("Image decoding failed: ")) << what;
+            }
+            for (const char* config : {"{}", "{\"jpegMode\": 1}"}) {
+                HostMessages().clear();
+                const Written placed = PlaceImage(
+                    folder.Root(), config, "{\"imageWidth\": 100, \"imageHeight\": 100}", copy, 0, true);
+                ASSERT_TRUE(placed.result == PDF_OK || placed.result == PDF_ERR_IMAGE_LOAD) << what;
+                if (placed.result == PDF_ERR_IMAGE_LOAD) {
+                    EXPECT_TRUE(Logged("Image decoding failed: ")) << what;
+                }
+                // A JPEG cut short is never embedded as it is.
+                if (damage.compare(0, 3, "cut") == 0 || damage.compare(0, 4, "last") == 0) {
+                    EXPECT_EQ(placed.bytes.find(copy), std::string::npos) << what;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(RealImages, ACutJpegIsDecodedAgainWithALogLine) {
+    kpdftest::TempFolder folder;
+    const std::string bytes = kpdftest::ReadFile(PathOf("video-001.jpeg"));
+    const std::string cut = bytes.substr(0, bytes.size() * 3 / 4);
+    HostMessages().clear();
+    const Written placed = PlaceImage(folder.Root(), "{\"jpegMode\": 1}",
+                                      "{\"imageWidth\": 150, \"imageHeight\": 103}", cut, 0, true);
+    ASSERT_EQ(placed.result, PDF_OK);
+    EXPECT_EQ(placed.bytes.find(cut), std::string::npos);
+    EXPECT_TRUE(Logged("JPEG not embedded as it is: JPEG: the data ends before its end-of-image marker"));
+    EXPECT_TRUE(Logged("Image repaired: JPEG: damaged data decoded as far as it goes"));
+    // The whole file, and the file with bytes after its end-of-image marker, are embedded as they are.
+    for (const std::string& whole : {bytes, bytes + std::string(100, '\0')}) {
+        const Written embedded =
+            PlaceImage(folder.Root(), "{}", "{\"imageWidth\": 150, \"imageHeight\": 103}", whole, 0, true);
+        EXPECT_NE(embedded.bytes.find(whole), std::string::npos);
+    }
 }
