@@ -58,7 +58,22 @@ done
 # Failures name the input and the result in words, and leave no output behind.
 echo "not an image" > "$work/bad.png"
 if "$kpdf" images "$work/in/colour-page.jpg" "$work/bad.png" -o "$work/bad.pdf" 2> "$work/err"; then fail "bad input accepted"; fi
-grep -q "bad.png: the image cannot be decoded (101)" "$work/err" || fail "message: $(cat "$work/err")"
+grep -q "bad.png: the image cannot be decoded (101): unknown image format" "$work/err" || fail "message: $(cat "$work/err")"
+# A file cut short: the page is made, and kpdf says what was wrong with the file. A compression that does
+# not apply to an input is named once, with the one the input got.
+head -c 20000 "$work/real/video-001.jpeg" > "$work/cut.jpg"
+"$kpdf" images "$work/cut.jpg" -o "$work/cut.pdf" -q 2> "$work/err" || fail "cut JPEG refused"
+check "$work/cut.pdf"
+grep -q "cut.jpg: not embedded as it is: JPEG: the data ends before its end-of-image marker" "$work/err" \
+    || fail "message: $(cat "$work/err")"
+head -c 300 "$work/real/video-001.jpeg" > "$work/headers.jpg"
+if "$kpdf" images "$work/headers.jpg" -o "$work/x.pdf" 2> "$work/err"; then fail "JPEG headers accepted"; fi
+grep -q "headers.jpg: the image cannot be decoded (101): JPEG: the data ends inside the headers" "$work/err" \
+    || fail "message: $(cat "$work/err")"
+"$kpdf" images "$work/in/colour-page.png" "$work/in/bilevel-pages.tif" -o "$work/g4.pdf" -q --compression g4 2> "$work/err"
+[ "$(grep -c "does not apply" "$work/err")" = 1 ] || fail "notes: $(cat "$work/err")"
+grep -q "colour-page.png: --compression g4 does not apply (the image has 24 bits per pixel): it got jpeg" "$work/err" \
+    || fail "note: $(cat "$work/err")"
 [ ! -e "$work/bad.pdf" ] || fail "partial output left"
 if "$kpdf" images "$work/missing.jpg" -o "$work/x.pdf" 2> "$work/err"; then fail "missing input accepted"; fi
 grep -q "missing.jpg: the file cannot be opened (411)" "$work/err" || fail "message: $(cat "$work/err")"

@@ -6,8 +6,9 @@
 
 namespace kpdf {
 
-int Fail(const std::string& what, int code) {
-    std::fprintf(stderr, "kpdf: %s: %s (%d)\n", what.c_str(), PdfResultText(code), code);
+int Fail(const std::string& what, int code, const std::string& detail) {
+    std::fprintf(stderr, "kpdf: %s: %s (%d)%s%s\n", what.c_str(), PdfResultText(code), code,
+                 detail.empty() ? "" : ": ", detail.c_str());
     return 1;
 }
 

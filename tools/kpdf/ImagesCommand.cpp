@@ -2,6 +2,7 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Failure.h"
+#include "ImageNotes.h"
 #include "ProgressBar.h"
 #include "ReplacedFile.h"
 #include "SameFile.h"
@@ -382,24 +383,28 @@ int ImagesCommand(int argc, char** argv) {
         if (!Readable(input))
             return Fail(input, PDF_ERR_FILE_OPEN);
     int code = -1;
-    PdfWriter* writer = request.memory ? PDFInitFromJsonString(request.config.c_str(), nullptr, &code)
-                                       : PDFInitForFileFromJsonString(request.config.c_str(),
-                                                                      request.output.c_str(), nullptr, &code);
+    PdfWriter* writer = request.memory
+                            ? PDFInitFromJsonString(request.config.c_str(), ImageNotes::Record, &code)
+                            : PDFInitForFileFromJsonString(request.config.c_str(), request.output.c_str(),
+                                                           ImageNotes::Record, &code);
     if (!writer)
         return Fail(request.output, code);
     const auto& inputs = arguments.Positional();
     ProgressBar progress(static_cast<int>(inputs.size()), arguments.Flag("-q"));
     for (size_t i = 0; i < inputs.size(); ++i) {
         std::string path = inputs[i];
+        ImageNotes::Clear();
         if (!AddJpegPage(writer, request, path, code))
             code = CreatePageFromImageFile(writer, &path, 1, SupplyPath);
+        ImageNotes::Print(inputs[i]);
         if (code != PDF_OK) {
             std::string what = inputs[i];
             if (code == PDF_ERR_COLOUR_CLUSTER)
                 what += std::string(" (") + GetColourClusterErrorString(writer) + ")";
             // An unfinished document leaves the output as it was.
             ReleasePdf(writer);
-            return Fail(what, code);
+            return Fail(what, code,
+                        code == PDF_ERR_IMAGE_LOAD ? ImageNotes::DecodingFailure() : std::string());
         }
         progress.Advance(static_cast<int>(i + 1));
     }
