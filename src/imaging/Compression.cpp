@@ -22,6 +22,12 @@ int SaveJbig2(ImageInfo& info) {
     return SaveDIBToJbig2(info.dib, info.dibSize, 0, &info, EncodedDataWriter);
 }
 
+// LZW, but Flate in archival output: no part of PDF/A allows LZW.
+int SaveLossless(ImageInfo& info, int& encodingType, int pdfOutputType) {
+    encodingType = pdfOutputType != 0 ? kEncodingFlate : kEncodingLzw;
+    return SaveTiff(info, pdfOutputType != 0 ? kTiffDeflate : kTiffLzw);
+}
+
 int EncodeAutomatically(int pdfVersion, ImageInfo& info, int& encodingType, int quality, int pdfOutputType) {
     const int bits = info.bitsPerPixel;
     if (bits == 1) {
@@ -39,12 +45,7 @@ int EncodeAutomatically(int pdfVersion, ImageInfo& info, int& encodingType, int 
         encodingType = kEncodingJpeg;
         return SaveDIBtoJPEG(info.dib, info.dibSize, quality == -1 ? 80 : quality, &info, EncodedDataWriter);
     }
-    if (bits == 8 && pdfOutputType != 0) {
-        encodingType = kEncodingFlate;
-        return SaveTiff(info, kTiffDeflate);
-    }
-    encodingType = kEncodingLzw;
-    return SaveTiff(info, kTiffLzw);
+    return SaveLossless(info, encodingType, pdfOutputType);
 }
 
 // Tells the host that the image got another encoding than it asked for, and why.
@@ -98,7 +99,7 @@ int EncodeImage(int code, int pdfVersion, ImageInfo& info, int& encodingType, in
     case kEncodingFax:
         return SaveTiff(info, kTiffFax);
     case kEncodingLzw:
-        return SaveTiff(info, kTiffLzw);
+        return SaveLossless(info, encodingType, pdfOutputType);
     case kEncodingFlate:
         return SaveTiff(info, kTiffDeflate);
     case kEncodingJpeg:

@@ -99,6 +99,14 @@ TEST(ImagePages, TheCompressionChoiceFollowsDepthCodeAndVersion) {
         {palette8, 0, "{\"pdfOutputType\": 2}", "image", "index", "8", "/FlateDecode"},
         {palette8, 5, "{}", "image", "index", "8", "/LZWDecode"},
         {palette8, 8, "{}", "image", "index", "8", "/FlateDecode"},
+        // No part of PDF/A allows LZW: palettes of every depth, and LZW asked for, get Flate.
+        {palette4, 0, "{\"pdfOutputType\": 2}", "image", "index", "4", "/FlateDecode"},
+        {palette4, 0, "{\"pdfOutputType\": 4}", "image", "index", "4", "/FlateDecode"},
+        {PalettePicture(64, 48, 1, false), 3, "{\"pdfOutputType\": 1}", "image", "index", "1",
+         "/FlateDecode"},
+        {palette8, 3, "{\"pdfOutputType\": 3}", "image", "index", "8", "/FlateDecode"},
+        {rgb, 3, "{\"pdfOutputType\": 2}", "image", "rgb", "8", "/FlateDecode"},
+        {bilevel, 3, "{\"pdfOutputType\": 2}", "image", "gray", "1", "/FlateDecode"},
         {rgb, 0, "{}", "jpeg", "rgb", "8", "/DCTDecode"},
         {rgb, 2, "{}", "jpeg", "rgb", "8", "/DCTDecode"},
         {rgb, 6, "{}", "jpx", "rgb", "8", "/JPXDecode"},
@@ -123,6 +131,9 @@ TEST(ImagePages, TheCompressionChoiceFollowsDepthCodeAndVersion) {
         EXPECT_EQ(list[0][5], c.colour) << label;
         EXPECT_EQ(list[0][7], c.bpc) << label;
         EXPECT_NE(written.bytes.find(c.filter), std::string::npos) << label;
+        if (std::string(c.config).find("pdfOutputType") != std::string::npos) {
+            EXPECT_EQ(written.bytes.find("/LZWDecode"), std::string::npos) << label;
+        }
     }
 }
 

@@ -31,6 +31,13 @@ for options in "--compression g4 --pdf-version 1.4" "--compression lzw --page a4
     check "$work/opt.pdf"
     [ "$(pages "$work/opt.pdf")" = 4 ] || fail "four pages with $options"
 done
+# No part of PDF/A allows LZW: the lossless encoding of archival output is Flate.
+for pdfa in 1b 2b; do
+    "$kpdf" images "$work/in/colour-page.png" -o "$work/pdfa.pdf" -q --compression flate --pdfa "$pdfa"
+    check "$work/pdfa.pdf"
+    ! grep -a -q LZWDecode "$work/pdfa.pdf" || fail "LZW in PDF/A-$pdfa"
+    grep -a -q FlateDecode "$work/pdfa.pdf" || fail "no Flate in PDF/A-$pdfa"
+done
 "$kpdf" images "$work/in/bilevel-pages.tif" -o "$work/a4.pdf" --page a4 -q
 pdfinfo "$work/a4.pdf" | grep -q "595 x 842" || fail "A4 page size"
 
