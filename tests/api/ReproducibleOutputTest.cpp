@@ -114,8 +114,8 @@ TEST(ReproducibleOutput, AMalformedValueIsReportedAndIgnored) {
     }
 }
 
-// Merging, splitting and rewriting add no time or identifier of their own: an input without any keeps
-// its outputs without any, so they are as reproducible as their inputs.
+// Merging, splitting and rewriting add no time of their own, and no identifier but the one a linearized
+// file needs, which is derived from its content: an input without either gives the same bytes every time.
 TEST(ReproducibleOutput, TheReaderAddsNoDateOrIdentifier) {
     kpdftest::TempFolder folder;
     const std::string input = folder.Path("in.pdf");
@@ -136,19 +136,25 @@ TEST(ReproducibleOutput, TheReaderAddsNoDateOrIdentifier) {
     const char* inputs[] = {input.c_str(), input.c_str()};
     ASSERT_EQ(MergePdfFiles(folder.Path("merged.pdf").c_str(), inputs, nullptr, 2), PDF_OK);
     ASSERT_EQ(SplitPdfFile(input.c_str(), nullptr, 1, folder.Path("split.pdf").c_str(), -1), PDF_OK);
-    for (int flags : {0, static_cast<int>(PDF_WRITE_LINEARIZE)}) {
+    const auto rewrite = [&](int flags, const std::string& name) {
         PdfReaderDocument* document = PDFCore_Init();
         ASSERT_EQ(PDFCore_CreateDocument(document, R"({"title": "rewritten"})"), PDF_OK);
         ASSERT_EQ(PDFCore_MergePdfPages(document, input.c_str(), nullptr, -1), PDF_OK);
-        EXPECT_EQ(PDFCore_WriteDocument(document,
-                                        folder.Path("core" + std::to_string(flags) + ".pdf").c_str(), flags),
-                  PDF_OK);
+        EXPECT_EQ(PDFCore_WriteDocument(document, folder.Path(name).c_str(), flags), PDF_OK);
         PDFCore_Destroy(document);
-    }
+    };
+    rewrite(0, "core0.pdf");
+    rewrite(PDF_WRITE_LINEARIZE, "core1.pdf");
+    rewrite(PDF_WRITE_LINEARIZE, "core1-again.pdf");
+    const std::string linearized = kpdftest::ReadFile(folder.Path("core1.pdf"));
+    EXPECT_NE(linearized.find("/ID"), std::string::npos);
+    EXPECT_EQ(linearized, kpdftest::ReadFile(folder.Path("core1-again.pdf")));
     for (const char* name : {"merged.pdf", "split.pdf", "core0.pdf", "core1.pdf"}) {
         const std::string bytes = kpdftest::ReadFile(folder.Path(name));
         ASSERT_FALSE(bytes.empty()) << name;
-        EXPECT_EQ(bytes.find("/ID"), std::string::npos) << name;
+        if (bytes != linearized) {
+            EXPECT_EQ(bytes.find("/ID"), std::string::npos) << name;
+        }
         EXPECT_EQ(bytes.find("Date"), std::string::npos) << name;
         EXPECT_EQ(bytes.find("/M "), std::string::npos) << name;
         EXPECT_EQ(bytes.find("/M("), std::string::npos) << name;
