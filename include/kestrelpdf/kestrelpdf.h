@@ -66,7 +66,9 @@
  * settings, passwords, information and time share their keys (and AES vectors). Give each document its own
  * information, or do not set the variable, when many documents are protected with one password.
  * Any other value of the variable is ignored (the clock is used) and reported through the log
- * callback. The reading, merging and splitting functions write no time or identifier of their own.
+ * callback. The reading, merging and splitting functions write no time of their own, and no
+ * identifier but one made from the content (the linearized and object-stream files of
+ * PDFCore_WriteDocument): their outputs are as reproducible as their inputs.
  */
 #ifndef KESTRELPDF_KESTRELPDF_H
 #define KESTRELPDF_KESTRELPDF_H

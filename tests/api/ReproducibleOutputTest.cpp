@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <thread>
+
 using kpdftest::Quote;
 
 namespace {
@@ -114,9 +118,10 @@ TEST(ReproducibleOutput, AMalformedValueIsReportedAndIgnored) {
     }
 }
 
-// Merging, splitting and rewriting add no time of their own, and no identifier but the one a linearized
-// file needs, which is derived from its content: an input without either gives the same bytes every time.
-TEST(ReproducibleOutput, TheReaderAddsNoDateOrIdentifier) {
+// Merging, splitting and rewriting add no time of their own, and an identifier only from the content: an
+// input without any gives outputs that MuPDF writes without any, and the files libqpdf finishes
+// (linearized, object streams) come out the same every time.
+TEST(ReproducibleOutput, TheReaderAddsNoDateAndNoIdentifierOfItsOwn) {
     kpdftest::TempFolder folder;
     const std::string input = folder.Path("in.pdf");
     const auto annotatedPages = [](PdfWriter* writer) {
@@ -140,23 +145,32 @@ TEST(ReproducibleOutput, TheReaderAddsNoDateOrIdentifier) {
         PdfReaderDocument* document = PDFCore_Init();
         ASSERT_EQ(PDFCore_CreateDocument(document, R"({"title": "rewritten"})"), PDF_OK);
         ASSERT_EQ(PDFCore_MergePdfPages(document, input.c_str(), nullptr, -1), PDF_OK);
-        EXPECT_EQ(PDFCore_WriteDocument(document, folder.Path(name).c_str(), flags), PDF_OK);
+        EXPECT_EQ(PDFCore_WriteDocument(document, folder.Path(name).c_str(), flags), PDF_OK) << flags;
         PDFCore_Destroy(document);
     };
-    rewrite(0, "core0.pdf");
-    rewrite(PDF_WRITE_LINEARIZE, "core1.pdf");
-    rewrite(PDF_WRITE_LINEARIZE, "core1-again.pdf");
-    const std::string linearized = kpdftest::ReadFile(folder.Path("core1.pdf"));
-    EXPECT_NE(linearized.find("/ID"), std::string::npos);
-    EXPECT_EQ(linearized, kpdftest::ReadFile(folder.Path("core1-again.pdf")));
-    for (const char* name : {"merged.pdf", "split.pdf", "core0.pdf", "core1.pdf"}) {
+    rewrite(0, "rewritten.pdf");
+    for (const char* name : {"merged.pdf", "split.pdf", "rewritten.pdf"}) {
         const std::string bytes = kpdftest::ReadFile(folder.Path(name));
         ASSERT_FALSE(bytes.empty()) << name;
-        if (bytes != linearized) {
-            EXPECT_EQ(bytes.find("/ID"), std::string::npos) << name;
-        }
+        EXPECT_EQ(bytes.find("/ID"), std::string::npos) << name;
         EXPECT_EQ(bytes.find("Date"), std::string::npos) << name;
         EXPECT_EQ(bytes.find("/M "), std::string::npos) << name;
         EXPECT_EQ(bytes.find("/M("), std::string::npos) << name;
+    }
+    const int linearized = PDF_WRITE_LINEARIZE, packed = PDF_WRITE_OBJECT_STREAMS;
+    const int finishings[] = {linearized, packed, linearized | packed};
+    for (int flags : finishings)
+        rewrite(flags, "first" + std::to_string(flags) + ".pdf");
+    // An identifier made from the clock would change with the second: the second files are written in
+    // a later one.
+    for (const std::time_t start = std::time(nullptr); std::time(nullptr) == start;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int flags : finishings) {
+        rewrite(flags, "second" + std::to_string(flags) + ".pdf");
+        const std::string bytes = kpdftest::ReadFile(folder.Path("first" + std::to_string(flags) + ".pdf"));
+        ASSERT_FALSE(bytes.empty()) << flags;
+        EXPECT_TRUE(bytes == kpdftest::ReadFile(folder.Path("second" + std::to_string(flags) + ".pdf")))
+            << flags;
+        EXPECT_EQ(bytes.find("Date"), std::string::npos) << flags;
     }
 }
