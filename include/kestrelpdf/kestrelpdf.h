@@ -283,20 +283,25 @@ typedef int (*ImageSourceCallback)(void* userData, void** buffer, size_t* size, 
  * or null; a null writer needs no ReleasePdf. */
 KPDF_API PdfWriter* PDFInitFromJsonString(const char* configJson, LogCallback log, int* result);
 
-/* Creates a writer that writes the PDF to outputPath (UTF-8; the file is created or truncated now and
- * completed by EndPdfFile). configJson, log and result as for PDFInitFromJsonString; result gets
- * PDF_ERR_INVALID_ARGUMENT for a null outputPath and PDF_ERR_WRITER when the file cannot be created.
- * A writer that fails afterwards (EndPdfFile, a page of CreatePageFromImage...) deletes the file at
- * ReleasePdf; a file this writer never created is never deleted. */
+/* Creates a writer that writes the PDF to outputPath (UTF-8). The document goes to a temporary file in
+ * the same folder, which EndPdfFile puts in place of outputPath once it is complete (an existing file
+ * keeps its mode; a symbolic link is followed and stays; a device or FIFO is written in place): until
+ * then, and when finishing fails or the writer is released unfinished, outputPath stays as it was.
+ * configJson, log and result as for PDFInitFromJsonString; result gets PDF_ERR_INVALID_ARGUMENT for a
+ * null outputPath and PDF_ERR_WRITER when outputPath cannot be written (a folder, a read-only file, a
+ * missing folder). A writer marked as failed (a page of CreatePageFromImage... failed, EndPdfFile
+ * called again) removes at ReleasePdf the file it put in place, while outputPath still names that
+ * file. */
 KPDF_API PdfWriter* PDFInitForFileFromJsonString(const char* configJson, const char* outputPath,
                                                  LogCallback log, int* result);
 
 /* Finishes the document (fonts, page tree, catalog, information, cross-reference table, trailer)
- * and completes the output. For a memory writer the bytes then stay in memory until ReleasePdf, but
- * GetPdfStream can no longer hand them over: use GetPdfStream alone for memory output.
+ * and puts a file output in place of its path. For a memory writer the bytes then stay in memory
+ * until ReleasePdf, but GetPdfStream can no longer hand them over: use GetPdfStream alone for memory
+ * output.
  * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null writer or one whose document is already
- * finished (which also marks the writer as failed, so ReleasePdf deletes its file); PDF_ERR_WRITER
- * when finishing or writing failed (the writer is marked as failed). */
+ * finished (which also marks the writer as failed, so ReleasePdf removes its file); PDF_ERR_WRITER
+ * when finishing or writing failed (the writer is marked as failed; the path stays as it was). */
 KPDF_API int EndPdfFile(PdfWriter* writer);
 
 /* Finishes the document of a memory writer and hands all its bytes to callback (userData passed on),
@@ -307,9 +312,9 @@ KPDF_API int EndPdfFile(PdfWriter* writer);
 KPDF_API int GetPdfStream(PdfWriter* writer, StreamCallback callback, void* userData);
 
 /* Frees the writer and the pages, watermarks and forms it made that were not given back (with its
- * memory output and writer-wide watermark); deletes a file output after a failure (a writer marked
- * as failed). Null, and a handle already released, are ignored. A document that was not finished is
- * not finished here: its file is left incomplete, and pages not ended are not part of it. */
+ * memory output and writer-wide watermark); removes the file output of a writer marked as failed.
+ * Null, and a handle already released, are ignored. A document that was not finished is not finished
+ * here: it is dropped, and a file writer's path stays as it was. */
 KPDF_API void ReleasePdf(PdfWriter* writer);
 
 /* ---- pages and images ---- */
@@ -569,7 +574,8 @@ KPDF_API int GetPdfType(const void* pathOrData, int size, int* kindFlags, const 
  * PDF_ERR_READ_UNSUPPORTED for a pattern without exactly one page number or with an unknown
  * extension; PDF_ERR_READ_PAGE_RANGE when the pages are not all in the document; PDF_ERR_FILE_OPEN,
  * PDF_ERR_NO_MEMORY, PDF_ERR_READ_DAMAGED, PDF_ERR_READ_PASSWORD, PDF_ERR_READ_RENDER,
- * PDF_ERR_READ_WRITE (a file could not be written; files of earlier pages stay). */
+ * PDF_ERR_READ_WRITE (a file could not be written: its path stays as it was, the files of earlier
+ * pages stay). Each file replaces its path only once it is complete. */
 KPDF_API int ReadPdfPages(const void* pathOrData, long long size, int firstPage, int pageCount, int dpi,
                           const char* outputPattern, const char* password, int jpegQuality);
 
@@ -625,7 +631,9 @@ KPDF_API int ReadPdfAnnot(const void* pathOrData, long long size, int pageIndex,
 /* Writes every page of the count files of inputPaths (UTF-8), in order, to a new PDF at outputPath.
  * passwords: null, or count entries, each null or a password. Pages keep their annotations; a file
  * whose every page is taken brings its form fields; the first file brings its document information;
- * the version is the highest of the inputs. The output is written at once when it is complete.
+ * the version is the highest of the inputs. The output replaces outputPath only once it is complete
+ * (written to a temporary file beside it, as PDFInitForFileFromJsonString does); on failure outputPath
+ * stays as it was.
  * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null outputPath or inputPaths or a count of 0 or
  * less; PDF_ERR_FILE_OPEN, PDF_ERR_NO_MEMORY, PDF_ERR_READ_DAMAGED, PDF_ERR_READ_PASSWORD for an
  * input; PDF_ERR_READ_WRITE when the output cannot be written. */
@@ -665,8 +673,8 @@ KPDF_API int PDFCore_MergePdfPages(PdfReaderDocument* document, const char* sour
 /* Writes the document to outputPath (UTF-8) with its version and information, streams compressed.
  * flags: 0, or PDF_WRITE_LINEARIZE and PDF_WRITE_OBJECT_STREAMS in any sum (libqpdf rewrites the file
  * for either; object streams raise a version below 1.5 to 1.5). The unknown bits, 4 to 7 and every
- * higher one, give PDF_ERR_INVALID_ARGUMENT and write nothing. A file that could not be written whole
- * is removed.
+ * higher one, give PDF_ERR_INVALID_ARGUMENT and write nothing. outputPath is replaced only by a
+ * complete file, as by MergePdfFiles.
  * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null document or outputPath or unknown flags;
  * PDF_ERR_READ_WRITE when the file cannot be written. */
 KPDF_API int PDFCore_WriteDocument(PdfReaderDocument* document, const char* outputPath, int flags);

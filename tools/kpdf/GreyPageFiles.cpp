@@ -28,7 +28,7 @@ struct GreyPage {
 
 int SupplyPdf(void* userData, void** buffer, size_t* length, BufferAllocator allocator) {
     const std::string& pdf = *static_cast<GreyPage*>(userData)->pdf;
-    if (allocator(buffer, pdf.size()) != 0)
+    if (allocator(buffer, pdf.size()) != PDF_OK)
         return PDF_ERR_NO_MEMORY;
     std::memcpy(*buffer, pdf.data(), pdf.size());
     *length = pdf.size();
