@@ -353,10 +353,11 @@ KPDF_API int AddDIBToPage(PdfWriter* writer, PdfPage* page, const char* placemen
                           const unsigned char* dib, int dibSize, int compression);
 
 /* Draws an encoded image (JPEG, PNG, TIFF, BMP, GIF, WebP, JPEG 2000, PNM: the first page or frame)
- * on the page, placed as by AddDIBToPage. A JPEG is embedded as it is, without decoding, when the
- * writer's configured "compression" is 0 or 5 and its "jpegMode" is 0 (JPEGs without EXIF data) or
- * 1 (every JPEG, turned upright by its EXIF orientation); otherwise, and for every other format, the
- * image is decoded and encoded with compression (a PDF_COMPRESSION_* code).
+ * on the page, placed as by AddDIBToPage. A JPEG whose structure is intact (not cut short) is
+ * embedded as it is, without decoding, when the writer's configured "compression" is 0 or 5 and its
+ * "jpegMode" is 0 (JPEGs without EXIF data) or 1 (every JPEG, turned upright by its EXIF
+ * orientation); otherwise, and for every other format, the image is decoded and encoded with
+ * compression (a PDF_COMPRESSION_* code). Why an image cannot be decoded goes to the log callback.
  * bytes, size: the encoded image, read during the call only.
  * Returns as AddDIBToPage; PDF_ERR_IMAGE_LOAD when bytes is null, size is 0 or the image cannot be
  * decoded. */
