@@ -188,11 +188,11 @@ static inline const char* PdfResultText(int result) {
  * PDF_COMPRESSION_FLATE (archival output turns LZW into Flate). */
 enum {
     PDF_COMPRESSION_AUTO = 0,     /* by image: 1 bit JBIG2 (CCITT G4 below PDF 1.4, or when JBIG2
-                                     fails); 2 to 7 bits LZW; 8-bit grey, 24 and 32 bits JPEG (quality
-                                     80 unless configured); 8-bit colour palette LZW (Flate for
-                                     archival output) */
+                                     fails); 8-bit grey, 24 and 32 bits JPEG (quality 80 unless
+                                     configured); 4-bit images and 8-bit colour palettes LZW, Flate
+                                     for archival output */
     PDF_COMPRESSION_CCITT_G4 = 2, /* 1-bit images */
-    PDF_COMPRESSION_LZW = 3,      /* lossless, any depth */
+    PDF_COMPRESSION_LZW = 3,      /* lossless, any depth; Flate for archival output (PDF/A has no LZW) */
     PDF_COMPRESSION_JPEG = 5,     /* 8-bit grey, 24- and 32-bit images */
     PDF_COMPRESSION_JPEG2000 = 6, /* 8 bits and more; PDF 1.5 and later */
     PDF_COMPRESSION_JBIG2 = 7,    /* 1-bit images, lossless; PDF 1.4 and later */
