@@ -171,6 +171,7 @@ TEST(ReproducibleOutput, TheReaderAddsNoDateAndNoIdentifierOfItsOwn) {
         ASSERT_FALSE(bytes.empty()) << flags;
         EXPECT_TRUE(bytes == kpdftest::ReadFile(folder.Path("second" + std::to_string(flags) + ".pdf")))
             << flags;
+        EXPECT_NE(bytes.find("/ID"), std::string::npos) << flags; // the identifier of the finished file
         EXPECT_EQ(bytes.find("Date"), std::string::npos) << flags;
     }
 }
