@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <turbojpeg.h>
 
 #include <cstdlib>
 
@@ -38,6 +39,22 @@ bool isGreyTable(const DecodedDib& dib) {
     return true;
 }
 
+Bytes dataFile(const std::string& name) {
+    return readFile(std::string(KIMG_TEST_DATA_DIR) + "/" + name);
+}
+
+// The largest difference of any sample of two decoded pictures of the same size.
+int largestDifference(const DecodedDib& a, const DecodedDib& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Colour p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max(
+                {worst, std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
+        }
+    return worst;
+}
+
 TEST(JpegDecoder, ColourJpegsBecome24BitDibsWithTheirDensity) {
     const auto picture = gradientBgr(kW, kH);
     for (JpegKind kind : {JpegKind::baseline, JpegKind::progressive}) {
@@ -68,25 +85,25 @@ TEST(JpegDecoder, AdobeCmykIsConvertedToRgb) {
     EXPECT_LE(maxDifference(dib, picture), 30);
 }
 
+TEST(JpegDecoder, SamplingTurboJpegRefusesIsDecodedByLibjpeg) {
+    // 4:1:0: TurboJPEG's simple interface knows no such subsampling.
+    const Bytes jpeg = dataFile("video-001.q50.410.jpeg");
+    void* handle = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    EXPECT_NE(
+        tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace),
+        0);
+    tjDestroy(handle);
+    const DecodedDib dib = loadOne(jpeg);
+    EXPECT_EQ(dib.width, 150);
+    EXPECT_EQ(dib.height, 103);
+    EXPECT_EQ(dib.bitCount, 24);
+    EXPECT_STREQ(kimgLastMessage(), "");
+}
+
 TEST(JpegDecoder, ExifResolutionIsUsedWithoutJfifDensity) {
     const DecodedDib dib = loadOne(withExif(makeJpeg(gradientBgr(kW, kH), kW, kH, JpegKind::baseline), 6));
     EXPECT_EQ(dib.xPerMetre, 7874u); // 200 dpi
-}
-
-Bytes dataFile(const std::string& name) {
-    return readFile(std::string(KIMG_TEST_DATA_DIR) + "/" + name);
-}
-
-// The largest difference of any sample of two decoded pictures of the same size.
-int largestDifference(const DecodedDib& a, const DecodedDib& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const Colour p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max(
-                {worst, std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
-        }
-    return worst;
 }
 
 TEST(JpegDecoder, EveryExifOrientationDecodesUpright) {

@@ -41,11 +41,11 @@ private:
 std::unique_ptr<kpdftest::TempFolder> RealImages::packaged_;
 
 const char* const kFiles[] = {
-    "orientation_1.jpg",    "orientation_2.jpg", "orientation_3.jpg", "orientation_4.jpg",
-    "orientation_5.jpg",    "orientation_6.jpg", "orientation_7.jpg", "orientation_8.jpg",
-    "has-lens-info.jpg",    "exif-sample1.jpg",  "video-001.jpeg",    "video-001.png",
-    "video-001.gif",        "video-001.bmp",     "video-001.tiff",    "video-001-paletted.tiff",
-    "video-001.lossy.webp",
+    "orientation_1.jpg",    "orientation_2.jpg",      "orientation_3.jpg", "orientation_4.jpg",
+    "orientation_5.jpg",    "orientation_6.jpg",      "orientation_7.jpg", "orientation_8.jpg",
+    "has-lens-info.jpg",    "exif-sample1.jpg",       "video-001.jpeg",    "video-001.png",
+    "video-001.gif",        "video-001.bmp",          "video-001.tiff",    "video-001-paletted.tiff",
+    "video-001.lossy.webp", "video-001.q50.410.jpeg",
 };
 
 // One way into a page. Pages are made at the picture's upright size in points, so that a render at 72
@@ -100,6 +100,37 @@ TEST_F(RealImages, EveryWayShowsThePictureUpright) {
             EXPECT_GE(Psnr(page, expected), way.minimumPsnr) << file << ", " << way.name;
         }
     }
+}
+
+// The file without its APP14 marker segment.
+std::string WithoutAdobeMarker(const std::string& jpeg) {
+    std::string out = jpeg.substr(0, 2);
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && uint8_t(jpeg[at + 1]) != 0xDA) {
+        const size_t length = size_t(uint8_t(jpeg[at + 2])) << 8 | uint8_t(jpeg[at + 3]);
+        if (uint8_t(jpeg[at + 1]) != 0xEE)
+            out += jpeg.substr(at, 2 + length);
+        at += 2 + length;
+    }
+    return out + jpeg.substr(at);
+}
+
+TEST_F(RealImages, ACmykJpegShowsOnePictureWithOrWithoutItsAdobeMarker) {
+    kpdftest::TempFolder folder;
+    const std::string adobe = kpdftest::ReadFile(PathOf("video-001.cmyk.jpeg"));
+    const std::string plain = WithoutAdobeMarker(adobe);
+    ASSERT_LT(plain.size(), adobe.size());
+    kpdftest::WriteFile(folder.Path("plain.jpg"), plain);
+    const Pixels expected = UprightPicture(PathOf("video-001.cmyk.jpeg"));
+    for (const std::string& path : {PathOf("video-001.cmyk.jpeg"), folder.Path("plain.jpg")})
+        for (const Way& way : kWays) {
+            const Written written = MakeIn(way, folder.Root(), path, expected.width, expected.height);
+            ASSERT_EQ(written.result, PDF_OK) << path << ", " << way.name;
+            const Pixels page = Cropped(RenderPage(written.path, 72), expected.width, expected.height);
+            // Readers convert CMYK to RGB each in their own way; taken the other way round, the inks
+            // give a picture close to black.
+            EXPECT_GE(Psnr(page, expected), 20) << path << ", " << way.name;
+        }
 }
 
 TEST_F(RealImages, ImagePagesHaveTheUprightSizeAtTheFilesResolution) {

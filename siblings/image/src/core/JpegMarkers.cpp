@@ -25,8 +25,6 @@ void readSegment(JpegMarkers& markers, uint8_t marker, ByteSpan segment) {
     } else if (marker == 0xE1 && segment.size >= 6 && std::memcmp(segment.data, "Exif\0\0", 6) == 0 &&
                markers.exif.size == 0) {
         markers.exif = segment;
-    } else if (marker == 0xEE && segment.size >= 5 && std::memcmp(segment.data, "Adobe", 5) == 0) {
-        markers.hasAdobe = true;
     } else if (isFrameHeader(marker) && segment.size >= 6 && !markers.hasFrame) {
         markers.hasFrame = true;
         markers.frameMarker = marker;

@@ -4,6 +4,7 @@
 #include "core/ImageLimits.h"
 #include "core/JpegMarkers.h"
 #include "core/JpegResolution.h"
+#include "core/LibjpegReader.h"
 #include "core/Orientation.h"
 #include "core/TurboHandle.h"
 #include "decoders/Decoders.h"
@@ -11,6 +12,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,26 +30,25 @@ void requireDecoded(void* handle, int result) {
     noteRepair("JPEG: damaged data decoded as far as it goes (" + message + ")");
 }
 
-void cmykToBgr(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr) {
+// CMYK JPEGs are read as Adobe's programs write them, 255 - ink in every sample, whether or not the file
+// has Adobe's marker: as libjpeg-based readers (PIL among them) take them, and as a PDF reader shows an
+// embedded CMYK JPEG through its inverted Decode array.
+void cmykToBgr(const uint8_t* cmyk, int width, uint8_t* bgr) {
     for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
-        // Adobe files store 255 - ink; plain ones store the ink amount.
-        const int c = inverted ? cmyk[0] : 255 - cmyk[0];
-        const int m = inverted ? cmyk[1] : 255 - cmyk[1];
-        const int y = inverted ? cmyk[2] : 255 - cmyk[2];
-        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
-        bgr[0] = uint8_t((y * k + 127) / 255);
-        bgr[1] = uint8_t((m * k + 127) / 255);
-        bgr[2] = uint8_t((c * k + 127) / 255);
+        const int k = cmyk[3];
+        bgr[0] = uint8_t((cmyk[2] * k + 127) / 255);
+        bgr[1] = uint8_t((cmyk[1] * k + 127) / 255);
+        bgr[2] = uint8_t((cmyk[0] * k + 127) / 255);
     }
 }
 
-Bitmap decodeCmyk(void* handle, ByteSpan bytes, int width, int height, bool inverted) {
+Bitmap decodeCmyk(void* handle, ByteSpan bytes, int width, int height) {
     Bitmap bitmap = Bitmap::rgb(width, height);
     std::vector<uint8_t> cmyk(size_t(width) * size_t(height) * 4);
     requireDecoded(handle, tjDecompress2(handle, bytes.data, bytes.size, cmyk.data(), width, width * 4,
                                          height, TJPF_CMYK, TJFLAG_LIMITSCANS));
     for (int y = 0; y < height; ++y)
-        cmykToBgr(cmyk.data() + size_t(y) * size_t(width) * 4, width, inverted, bitmap.row(y));
+        cmykToBgr(cmyk.data() + size_t(y) * size_t(width) * 4, width, bitmap.row(y));
     return bitmap;
 }
 
@@ -61,6 +62,40 @@ Bitmap decodeDirect(void* handle, ByteSpan bytes, int width, int height, bool gr
     return bitmap;
 }
 
+// Through libjpeg's own interface, for the files TurboJPEG's simple one refuses (4:1:0 sampling).
+Bitmap decodeWithLibjpegInterface(ByteSpan bytes) {
+    const LibjpegPicture picture = decodeWithLibjpeg(bytes);
+    if (!picture.warning.empty())
+        noteRepair("JPEG: damaged data decoded as far as it goes (" + picture.warning + ")");
+    const int width = picture.width, height = picture.height;
+    const bool grey = picture.components == 1;
+    Bitmap bitmap = grey ? Bitmap::grey(width, height) : Bitmap::rgb(width, height);
+    const size_t stride = size_t(width) * size_t(picture.components);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = picture.pixels.data() + size_t(y) * stride;
+        uint8_t* out = bitmap.row(y);
+        if (grey) {
+            std::copy(in, in + width, out);
+        } else if (picture.components == 4) {
+            cmykToBgr(in, width, out);
+        } else {
+            for (int x = 0; x < width; ++x, in += 3, out += 3) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
+        }
+    }
+    return bitmap;
+}
+
+Bitmap decodeWithTurbo(void* handle, ByteSpan bytes, int width, int height, int colourspace) {
+    checkImageSize(width, height);
+    if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
+        return decodeCmyk(handle, bytes, width, height);
+    return decodeDirect(handle, bytes, width, height, colourspace == TJCS_GRAY);
+}
+
 } // namespace
 
 void decodeJpeg(ByteSpan bytes, ImageSink& sink) {
@@ -71,14 +106,11 @@ void decodeJpeg(ByteSpan bytes, ImageSink& sink) {
     TurboHandle handle(tjInitDecompress());
     require(handle != nullptr, Status::noMemory);
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(handle.get(), bytes.data, bytes.size, &width, &height, &subsampling,
-                            &colourspace) != 0)
-        fail(Status::corrupt, tjGetErrorStr2(handle.get()));
-    checkImageSize(width, height);
+    const bool turboTakesIt = tjDecompressHeader3(handle.get(), bytes.data, bytes.size, &width, &height,
+                                                  &subsampling, &colourspace) == 0;
     sink.imageCount(1);
-    Bitmap bitmap = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK
-                        ? decodeCmyk(handle.get(), bytes, width, height, markers.hasAdobe)
-                        : decodeDirect(handle.get(), bytes, width, height, colourspace == TJCS_GRAY);
+    Bitmap bitmap = turboTakesIt ? decodeWithTurbo(handle.get(), bytes, width, height, colourspace)
+                                 : decodeWithLibjpegInterface(bytes);
     const Dpi dpi = jpegResolution(markers);
     bitmap.setResolutionDpi(dpi.x, dpi.y);
     // Every decoded page shows the picture as the camera held it.
