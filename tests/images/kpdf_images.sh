@@ -31,6 +31,25 @@ for options in "--compression g4 --pdf-version 1.4" "--compression lzw --page a4
     check "$work/opt.pdf"
     [ "$(pages "$work/opt.pdf")" = 4 ] || fail "four pages with $options"
 done
+# kpdf's JPEG 2000 is visually lossless unless --quality says otherwise: at least 38 dB PSNR on photos.
+psnr() {
+    /usr/bin/python3 - "$1" "$2" <<'PSNR'
+import math, sys
+from PIL import Image, ImageChops, ImageOps
+a = ImageOps.exif_transpose(Image.open(sys.argv[1])).convert("RGB")
+b = Image.open(sys.argv[2]).convert("RGB")
+histogram = ImageChops.difference(a, b).histogram()
+mse = sum(n * (i % 256) ** 2 for i, n in enumerate(histogram)) / (a.size[0] * a.size[1] * 3)
+print(99 if mse == 0 else int(10 * math.log10(255 * 255 / mse)))
+PSNR
+}
+for photo in "$work/real/video-001.png" "$work/real/exif-sample1.jpg" "$data/images/orientation_1.jpg"; do
+    "$kpdf" images "$photo" -o "$work/jp2.pdf" -q --compression jp2
+    pdfimages -list "$work/jp2.pdf" | grep -q jpx || fail "$photo: no JPEG 2000"
+    rm -f "$work"/jp2-*; pdfimages -png "$work/jp2.pdf" "$work/jp2"
+    [ "$(psnr "$photo" "$work/jp2-000.png")" -ge 38 ] || fail "$photo: $(psnr "$photo" "$work/jp2-000.png") dB"
+done
+
 # No part of PDF/A allows LZW: the lossless encoding of archival output is Flate.
 for pdfa in 1b 2b; do
     "$kpdf" images "$work/in/colour-page.png" -o "$work/pdfa.pdf" -q --compression flate --pdfa "$pdfa"

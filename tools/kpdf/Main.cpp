@@ -23,16 +23,17 @@ const Command kCommands[] = {
      "  Makes one PDF page per image (every page of a multi-page TIFF, every frame of a GIF), in order.\n"
      "  Inputs: JPEG, PNG, TIFF, BMP, GIF, WebP, JPEG 2000, PBM/PGM/PPM. --compression auto (the default)\n"
      "  takes JBIG2 for bilevel images, JPEG for photos and grey, LZW for palettes; flate needs --pdfa.\n"
-     "  --quality (0-100) is for jpeg and jp2. --page fit (the default) sizes each page by the image and\n"
-     "  its resolution; the other sizes fit and centre the image; WxH is in points. --jpeg-mode 0 embeds\n"
-     "  JPEGs without EXIF data unchanged, 1 embeds every JPEG unchanged and turns it upright by its EXIF\n"
-     "  orientation, 2 re-encodes every JPEG. --pdf-version is 1.0 to 1.7 (default 1.5). --pdfa writes\n"
-     "  archival output. --mrc splits colour and grey scans into a smooth background and sharp one-colour\n"
-     "  text layers (much smaller pages; bilevel images stay as they are); --mrc-sensitivity (0-100, "
-     "default\n"
-     "  50) finds fainter strokes when higher, --mrc-level (0-100, default 50) shrinks the background more\n"
-     "  when higher. --memory builds the file in memory before writing it. A progress line shows on a\n"
-     "  terminal unless -q; a failure names the input and the library's result.\n"},
+     "  --quality (0-100) is for jpeg and jp2 (80 when not given). --page fit (the default) sizes each\n"
+     "  page by the image and its resolution; the other sizes fit and centre the image; WxH is in points.\n"
+     "  --jpeg-mode 0 embeds JPEGs without EXIF data unchanged, 1 embeds every JPEG unchanged, 2 re-encodes\n"
+     "  every JPEG; pages are upright by the EXIF orientation in every mode. --pdf-version is 1.0 to 1.7\n"
+     "  (default 1.5). --pdfa writes archival output. --mrc splits colour and grey scans into a smooth\n"
+     "  background and sharp one-colour text layers (much smaller pages; bilevel images stay as they\n"
+     "  are); --mrc-sensitivity (0-100, default 50) finds fainter strokes when higher, --mrc-level\n"
+     "  (0-100, default 50) shrinks the background more when higher. --memory builds the file in\n"
+     "  memory before writing it. A progress line shows on a terminal unless -q; a failure names the\n"
+     "  input, the library's result and why an image cannot be decoded; damaged inputs and compressions\n"
+     "  that do not apply to an input are noted.\n"},
     {"info", kpdf::InfoCommand,
      "kpdf info FILE [--password P]\n"
      "  Prints the page count, PDF version, what the pages contain and the document information.\n"},
