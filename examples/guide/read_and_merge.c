@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     }
     /* Page 0 at 36 dpi as 8-bit grey. The source callback hands over the path ("File" exports) or
      * the PDF bytes ("FileStream" exports). */
-    result = ReadPdfPageFromFileEx((void*)output, 8, 0, 36.0, NULL, SupplyPath, PrintInformation, PrintPage);
+    result = ReadPdfPageFromFileEx((void*)output, PDF_PIXEL_FORMAT_GREY, 0, 36.0, NULL, SupplyPath,
+                                   PrintInformation, PrintPage);
     if (result != PDF_OK) {
         fprintf(stderr, "rendering %s failed: %d\n", output, result);
         return 1;
