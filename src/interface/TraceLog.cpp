@@ -1,10 +1,10 @@
 #include "interface/TraceLog.h"
 
-#include "engine/OutputFile.h"
 #include "platform/Files.h"
 #include "platform/LocalTime.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -38,15 +38,10 @@ public:
         FILE* created = platform::OpenFile(path, "wb");
         if (!created)
             return;
+        static const uint8_t kBom[] = {0xEF, 0xBB, 0xBF};
+        if (startWithBOM)
+            std::fwrite(kBom, 1, sizeof kBom, created);
         std::fclose(created);
-        OutputFile file;
-        if (Failed(file.OpenFile(path, false)))
-            return;
-        if (startWithBOM) {
-            static const uint8_t kBom[] = {0xEF, 0xBB, 0xBF};
-            file.Stream()->Write(kBom, sizeof kBom);
-        }
-        file.Close();
         path_ = path;
     }
 
@@ -65,18 +60,6 @@ private:
     std::string path_;
 };
 
-class TraceLog::StreamLogWriter : public LogWriter {
-public:
-    explicit StreamLogWriter(IByteWriter* stream) : stream_(stream) {}
-    void WriteEntry(const char* message) override {
-        const std::string entry = Entry(message);
-        stream_->Write(reinterpret_cast<const uint8_t*>(entry.data()), entry.size());
-    }
-
-private:
-    IByteWriter* stream_;
-};
-
 TraceLog::TraceLog() : buffer_(new char[kMessageBufferSize]) {}
 
 TraceLog& TraceLog::Instance() {
@@ -89,30 +72,15 @@ void TraceLog::ConfigureLog(const std::string& utf8Path, bool enabled, bool star
     logFilePath_ = utf8Path;
     enabled_ = enabled;
     startWithBOM_ = startWithBOM;
-    logStream_ = nullptr;
     writer_.reset();
-}
-
-void TraceLog::ConfigureLogStream(IByteWriter* stream, bool enabled) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    logStream_ = stream;
-    enabled_ = enabled;
-    startWithBOM_ = false;
-    writer_.reset();
-    if (enabled && stream)
-        writer_ = std::make_unique<StreamLogWriter>(stream);
 }
 
 void TraceLog::LogMessage(const char* format, ...) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!enabled_)
         return;
-    if (!writer_) {
-        if (logStream_)
-            writer_ = std::make_unique<StreamLogWriter>(logStream_);
-        else
-            writer_ = std::make_unique<FileLogWriter>(logFilePath_, startWithBOM_);
-    }
+    if (!writer_)
+        writer_ = std::make_unique<FileLogWriter>(logFilePath_, startWithBOM_);
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(buffer_.get(), kMessageBufferSize, format, arguments);

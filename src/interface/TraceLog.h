@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/IByteWriter.h"
-
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,8 +17,6 @@ public:
     static TraceLog& Instance();
 
     void ConfigureLog(const std::string& utf8Path, bool enabled, bool startWithBOM);
-    // Logs into a stream instead of a file (the stream is not owned).
-    void ConfigureLogStream(IByteWriter* stream, bool enabled);
     // printf rules; a message longer than the buffer is cut.
     void LogMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -27,14 +24,12 @@ private:
     TraceLog();
     class LogWriter;
     class FileLogWriter;
-    class StreamLogWriter;
 
     std::mutex mutex_;
     std::unique_ptr<char[]> buffer_;
     bool enabled_ = false;
     bool startWithBOM_ = false;
     std::string logFilePath_ = "Log.txt";
-    IByteWriter* logStream_ = nullptr;
     std::unique_ptr<LogWriter> writer_;
 };
 
