@@ -3,7 +3,6 @@
 #include "engine/DocumentInformation.h"
 #include "engine/WriterOptions.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,5 @@ std::string ReadConfiguration(const std::string& json, WriterSettings& settings,
 // Malformed UTF-8 in a text is replaced and reported through the host's log.
 void ReadDocumentInformation(const std::string& json, DocumentInformation& information,
                              std::vector<std::string>& fontFolders, const DocumentDate& now);
-
-// "1.5" -> 15: a decimal number times ten, rounded down; nullopt when the text is not a number.
-std::optional<int> VersionFromText(const std::string& text);
 
 } // namespace kestrel

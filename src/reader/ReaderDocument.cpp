@@ -1,7 +1,7 @@
 #include "reader/ReaderDocument.h"
 
-#include "interface/Configuration.h"
 #include "interface/JsonText.h"
+#include "interface/VersionText.h"
 
 #include <json/writer.h>
 
