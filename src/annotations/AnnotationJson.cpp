@@ -1,6 +1,6 @@
 #include "annotations/AnnotationJson.h"
 
-#include "interface/JsonText.h"
+#include "base/JsonText.h"
 
 #include <algorithm>
 

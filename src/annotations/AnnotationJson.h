@@ -1,7 +1,7 @@
 #pragma once
 
 #include "annotations/AnnotationRecord.h"
-#include "interface/RealReader.h"
+#include "base/RealReader.h"
 
 #include <json/value.h>
 

@@ -1,9 +1,9 @@
 #include "annotations/AnnotationKeyWriters.h"
 
 #include "annotations/AnnotationSubtypes.h"
+#include "base/TraceLog.h"
+#include "base/Utf8Text.h"
 #include "engine/ObjectsContext.h"
-#include "interface/TraceLog.h"
-#include "interface/Utf8Text.h"
 
 namespace kestrel::annotation_keys {
 

@@ -3,7 +3,7 @@
 #include "annotations/AnnotationFlags.h"
 #include "annotations/AnnotationJson.h"
 #include "annotations/DefaultAppearances.h"
-#include "interface/JsonText.h"
+#include "base/JsonText.h"
 
 #include <algorithm>
 

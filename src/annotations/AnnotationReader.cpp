@@ -1,7 +1,7 @@
 #include "annotations/AnnotationReader.h"
 
 #include "annotations/AnnotationSubtypes.h"
-#include "interface/JsonText.h"
+#include "base/JsonText.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/RealReader.h"
 #include "content/DrawingStyle.h"
-#include "interface/RealReader.h"
 
 #include <json/value.h>
 

@@ -1,12 +1,12 @@
 #include "annotations/AppearanceWriter.h"
 
+#include "base/TraceLog.h"
 #include "content/FormXObject.h"
 #include "content/ItemDrawing.h"
 #include "content/PDFPage.h"
 #include "content/TextDrawing.h"
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

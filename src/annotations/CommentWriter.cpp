@@ -4,9 +4,9 @@
 #include "annotations/AnnotationScaling.h"
 #include "annotations/AnnotationSubtypes.h"
 #include "annotations/AppearanceWriter.h"
+#include "base/TraceLog.h"
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

@@ -1,7 +1,7 @@
 // The own keys of each annotation subtype.
 #include "annotations/AnnotationJson.h"
 #include "annotations/AnnotationKeys.h"
-#include "interface/JsonText.h"
+#include "base/JsonText.h"
 
 namespace kestrel {
 

@@ -1,7 +1,7 @@
 #include "content/AbstractContentContext.h"
 
+#include "base/TraceLog.h"
 #include "fonts/IUsedFont.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

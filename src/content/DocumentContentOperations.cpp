@@ -1,11 +1,11 @@
 // The content operations of the document context: page content contexts, form XObjects, graphic states.
+#include "base/TraceLog.h"
 #include "content/FormXObject.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
 #include "engine/DocumentContext.h"
 #include "engine/IDocumentContextExtender.h"
 #include "engine/ObjectsContext.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

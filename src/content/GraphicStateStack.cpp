@@ -1,6 +1,6 @@
 #include "content/GraphicStateStack.h"
 
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 namespace kestrel {
 

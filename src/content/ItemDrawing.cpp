@@ -1,9 +1,9 @@
 #include "content/ItemDrawing.h"
 
+#include "base/TraceLog.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
 #include "engine/DocumentContext.h"
-#include "interface/TraceLog.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 

@@ -1,8 +1,8 @@
 #include "content/PDFPage.h"
 
+#include "base/RealReader.h"
+#include "base/TraceLog.h"
 #include "content/PageContentContext.h"
-#include "interface/RealReader.h"
-#include "interface/TraceLog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "content/Watermark.h"
 
-#include "interface/JsonText.h"
-#include "interface/RealReader.h"
+#include "base/JsonText.h"
+#include "base/RealReader.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "content/WatermarkForms.h"
 
+#include "base/TraceLog.h"
 #include "content/FormXObject.h"
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
 #include "fonts/PDFUsedFont.h"
 #include "images/PngImageHandler.h"
-#include "interface/TraceLog.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "engine/DictionaryContext.h"
 
+#include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

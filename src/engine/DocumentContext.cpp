@@ -1,12 +1,12 @@
 #include "engine/DocumentContext.h"
 
+#include "base/TraceLog.h"
 #include "content/PDFPage.h"
 #include "engine/IDocumentContextExtender.h"
 #include "engine/ObjectsContext.h"
 #include "engine/OutputDigestStream.h"
 #include "engine/PdfTextString.h"
 #include "engine/encryption/Md5.h"
-#include "interface/TraceLog.h"
 
 #include <algorithm>
 

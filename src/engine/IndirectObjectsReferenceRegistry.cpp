@@ -1,6 +1,6 @@
 #include "engine/IndirectObjectsReferenceRegistry.h"
 
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 namespace kestrel {
 

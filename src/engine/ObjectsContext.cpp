@@ -1,7 +1,7 @@
 #include "engine/ObjectsContext.h"
 
+#include "base/TraceLog.h"
 #include "engine/encryption/EncryptionHelper.h"
-#include "interface/TraceLog.h"
 
 #include <cstdio>
 #include <vector>

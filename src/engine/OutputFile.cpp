@@ -1,7 +1,7 @@
 #include "engine/OutputFile.h"
 
+#include "base/TraceLog.h"
 #include "engine/OutputFileStream.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

@@ -1,8 +1,8 @@
 #include "engine/PdfDocumentWriter.h"
 
+#include "base/TraceLog.h"
 #include "engine/encryption/EncryptionHelper.h"
 #include "fonts/UsedFontsRepository.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

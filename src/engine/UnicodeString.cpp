@@ -1,7 +1,7 @@
 #include "engine/UnicodeString.h"
 
-#include "interface/TraceLog.h"
-#include "interface/Utf8Text.h"
+#include "base/TraceLog.h"
+#include "base/Utf8Text.h"
 
 namespace kestrel {
 

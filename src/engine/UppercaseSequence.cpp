@@ -1,6 +1,6 @@
 #include "engine/UppercaseSequence.h"
 
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 namespace kestrel {
 

@@ -1,7 +1,7 @@
 #include "fonts/FontDescriptorValues.h"
 
+#include "base/TraceLog.h"
 #include "fonts/FontFace.h"
-#include "interface/TraceLog.h"
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_TYPE1_TABLES_H

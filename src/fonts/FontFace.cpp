@@ -1,6 +1,6 @@
 #include "fonts/FontFace.h"
 
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H

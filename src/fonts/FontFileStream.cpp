@@ -1,9 +1,9 @@
 #include "fonts/FontFileStream.h"
 
+#include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
 #include "fonts/FontFace.h"
 #include "fonts/programs/FontProgramQueries.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

@@ -1,8 +1,8 @@
 #include "fonts/FontProgramCheck.h"
 
+#include "base/TraceLog.h"
 #include "fonts/FontFace.h"
 #include "fonts/programs/FontPrograms.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

@@ -1,6 +1,6 @@
 #include "fonts/FreeTypeLibrary.h"
 
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <climits>
 

@@ -1,9 +1,9 @@
 #include "fonts/PDFUsedFont.h"
 
+#include "base/TraceLog.h"
+#include "base/Utf8Text.h"
 #include "fonts/WrittenFontCFF.h"
 #include "fonts/WrittenFontTrueType.h"
-#include "interface/TraceLog.h"
-#include "interface/Utf8Text.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "fonts/SimpleFontWriter.h"
 
+#include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
 #include "fonts/FontFace.h"
 #include "fonts/ToUnicodeMap.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

@@ -1,7 +1,7 @@
 #include "fonts/ToUnicodeMap.h"
 
+#include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
-#include "interface/TraceLog.h"
 
 #include <algorithm>
 #include <cstdio>

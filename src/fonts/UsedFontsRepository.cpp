@@ -1,10 +1,10 @@
 #include "fonts/UsedFontsRepository.h"
 
+#include "base/TraceLog.h"
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
 #include "fonts/FontProgramCheck.h"
 #include "fonts/FreeTypeLibrary.h"
-#include "interface/TraceLog.h"
 #include "platform/SystemFonts.h"
 
 namespace kestrel {

@@ -1,8 +1,8 @@
 #include "fonts/WrittenFont.h"
 
+#include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
 #include "fonts/FontFace.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

@@ -1,5 +1,6 @@
 #include "fonts/WrittenFontTrueType.h"
 
+#include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
 #include "fonts/CompositeFontWriter.h"
 #include "fonts/FontFace.h"
@@ -7,7 +8,6 @@
 #include "fonts/SimpleFontWriter.h"
 #include "fonts/WinAnsiEncoding.h"
 #include "fonts/programs/FontPrograms.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

@@ -1,8 +1,8 @@
 #include "images/Jpeg2000ImageHandler.h"
 
+#include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
 #include "images/ImageStreamWriter.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

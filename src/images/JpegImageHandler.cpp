@@ -1,9 +1,9 @@
 #include "images/JpegImageHandler.h"
 
+#include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
 #include "images/ImageStreamWriter.h"
 #include "images/JpegHeader.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

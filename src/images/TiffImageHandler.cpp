@@ -1,11 +1,11 @@
 #include "images/TiffImageHandler.h"
 
+#include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
 #include "images/ImageStreamWriter.h"
 #include "images/TiffColourSpace.h"
 #include "images/TiffMemoryReader.h"
 #include "images/TiffPageData.h"
-#include "interface/TraceLog.h"
 
 #include <zlib.h>
 

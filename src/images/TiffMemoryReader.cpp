@@ -1,6 +1,6 @@
 #include "images/TiffMemoryReader.h"
 
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <cstring>
 

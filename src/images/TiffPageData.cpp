@@ -1,6 +1,6 @@
 #include "images/TiffPageData.h"
 
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <new>
 

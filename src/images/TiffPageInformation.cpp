@@ -1,6 +1,6 @@
 #include "images/TiffPageInformation.h"
 
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include <vector>
 

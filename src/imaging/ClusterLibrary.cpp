@@ -1,6 +1,6 @@
 #include "imaging/ClusterLibrary.h"
 
-#include "interface/HostLog.h"
+#include "base/HostLog.h"
 
 namespace kestrel {
 

@@ -1,5 +1,6 @@
 #include "imaging/ClusteredPage.h"
 
+#include "base/HostLog.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
 #include "images/Jbig2ImageHandler.h"
@@ -10,7 +11,6 @@
 #include "imaging/ImageLibraryCallbacks.h"
 #include "imaging/ImagePage.h"
 #include "imaging/PageGeometry.h"
-#include "interface/HostLog.h"
 #include "interface/WriterInstance.h"
 
 #include <kestrelimage.h>

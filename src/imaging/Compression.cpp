@@ -1,7 +1,7 @@
 #include "imaging/Compression.h"
 
+#include "base/HostLog.h"
 #include "imaging/ImageLibraryCallbacks.h"
-#include "interface/HostLog.h"
 
 #include <kestrelimage.h>
 #include <kestrelpdf/kestrelpdf.h>

@@ -1,5 +1,6 @@
 #include "imaging/ImageDrawing.h"
 
+#include "base/JsonText.h"
 #include "content/ItemDrawing.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
@@ -8,7 +9,6 @@
 #include "images/JpegImageHandler.h"
 #include "images/TiffImageHandler.h"
 #include "imaging/PageGeometry.h"
-#include "interface/JsonText.h"
 #include "interface/WriterInstance.h"
 
 #include <kestrelpdf/kestrelpdf.h>

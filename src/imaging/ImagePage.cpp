@@ -1,12 +1,12 @@
 #include "imaging/ImagePage.h"
 
+#include "base/HostLog.h"
 #include "content/PDFPage.h"
 #include "content/PageWatermark.h"
 #include "imaging/Compression.h"
 #include "imaging/DibIntake.h"
 #include "imaging/ImageDrawing.h"
 #include "imaging/PageGeometry.h"
-#include "interface/HostLog.h"
 #include "interface/WriterInstance.h"
 
 #include <memory>

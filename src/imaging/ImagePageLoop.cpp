@@ -1,10 +1,10 @@
 #include "imaging/ImagePageLoop.h"
 
+#include "base/HostLog.h"
 #include "imaging/ClusteredPage.h"
 #include "imaging/ImageLibraryMessages.h"
 #include "imaging/ImagePage.h"
 #include "interface/ExportGuard.h"
-#include "interface/HostLog.h"
 #include "interface/WriterInstance.h"
 
 #include <kestrelimage.h>

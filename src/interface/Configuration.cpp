@@ -1,10 +1,10 @@
 #include "interface/Configuration.h"
 
+#include "base/HostLog.h"
+#include "base/JsonText.h"
+#include "base/Utf8Text.h"
+#include "base/VersionText.h"
 #include "engine/PdfTextString.h"
-#include "interface/HostLog.h"
-#include "interface/JsonText.h"
-#include "interface/Utf8Text.h"
-#include "interface/VersionText.h"
 #include "interface/WriterInstance.h"
 
 #include <algorithm>

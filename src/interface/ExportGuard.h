@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/HostLog.h"
 #include "interface/HandleRegistry.h"
-#include "interface/HostLog.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 

@@ -1,9 +1,9 @@
 // Exports of annotations.
 #include "annotations/AnnotationFont.h"
 #include "annotations/AnnotationReader.h"
+#include "base/JsonText.h"
 #include "content/PDFPage.h"
 #include "interface/ExportGuard.h"
-#include "interface/JsonText.h"
 #include "interface/WriterInstance.h"
 
 #include <kestrelpdf/kestrelpdf.h>

@@ -1,10 +1,10 @@
 // Exports that draw text and paths and register fonts.
+#include "base/JsonText.h"
 #include "content/ItemDrawing.h"
 #include "content/TextDrawing.h"
 #include "fonts/FindFont.h"
 #include "fonts/UsedFontsRepository.h"
 #include "interface/ExportGuard.h"
-#include "interface/JsonText.h"
 #include "interface/WriterInstance.h"
 
 #include <kestrelpdf/kestrelpdf.h>

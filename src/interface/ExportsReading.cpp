@@ -1,6 +1,6 @@
 // Exports that read, render, merge and split existing PDF files through the reader library.
+#include "base/JsonText.h"
 #include "interface/ExportGuard.h"
-#include "interface/JsonText.h"
 #include "reader/ReaderCallbacks.h"
 #include "reader/ReaderDocument.h"
 #include "reader/UnreadablePages.h"

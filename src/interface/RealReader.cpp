@@ -1,4 +1,4 @@
-#include "interface/RealReader.h"
+#include "base/RealReader.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "interface/WriterInstance.h"
 
+#include "base/HostLog.h"
 #include "content/PDFPage.h"
 #include "content/Watermark.h"
 #include "engine/SrgbProfile.h"
 #include "interface/Configuration.h"
-#include "interface/HostLog.h"
 #include "platform/SourceDateEpoch.h"
 
 #include <kestrelpdf/kestrelpdf.h>

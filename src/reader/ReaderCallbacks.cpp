@@ -1,6 +1,6 @@
 #include "reader/ReaderCallbacks.h"
 
-#include "interface/JsonText.h"
+#include "base/JsonText.h"
 #include "platform/ReplacedFile.h"
 
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "reader/ReaderDocument.h"
 
-#include "interface/JsonText.h"
-#include "interface/VersionText.h"
+#include "base/JsonText.h"
+#include "base/VersionText.h"
 
 #include <json/writer.h>
 

@@ -1,7 +1,7 @@
 #include "reader/UnreadablePages.h"
 
-#include "interface/HostLog.h"
-#include "interface/JsonText.h"
+#include "base/HostLog.h"
+#include "base/JsonText.h"
 #include "reader/WholeFile.h"
 
 #include <kestrelpdf/kestrelpdf.h>

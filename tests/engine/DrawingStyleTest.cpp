@@ -1,5 +1,5 @@
 #include "content/DrawingStyle.h"
-#include "interface/JsonText.h"
+#include "base/JsonText.h"
 
 #include <gtest/gtest.h>
 

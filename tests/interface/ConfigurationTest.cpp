@@ -1,5 +1,5 @@
 #include "interface/Configuration.h"
-#include "interface/JsonText.h"
+#include "base/JsonText.h"
 #include "interface/WriterInstance.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include "PdfCheck.h"
 #include "TempFolder.h"

@@ -1,4 +1,4 @@
-#include "interface/Utf8Text.h"
+#include "base/Utf8Text.h"
 
 #include <utf8.h>
 

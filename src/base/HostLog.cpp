@@ -1,4 +1,4 @@
-#include "interface/HostLog.h"
+#include "base/HostLog.h"
 
 namespace kestrel {
 

@@ -1,4 +1,4 @@
-#include "interface/JsonText.h"
+#include "base/JsonText.h"
 
 #include <json/reader.h>
 

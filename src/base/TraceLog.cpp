@@ -1,4 +1,4 @@
-#include "interface/TraceLog.h"
+#include "base/TraceLog.h"
 
 #include "platform/Files.h"
 #include "platform/LocalTime.h"

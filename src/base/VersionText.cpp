@@ -1,4 +1,4 @@
-#include "interface/VersionText.h"
+#include "base/VersionText.h"
 
 #include <cctype>
 
