@@ -1,6 +1,6 @@
 #include "imaging/ImageLibraryMessages.h"
 
-#include "interface/HostLog.h"
+#include "base/HostLog.h"
 
 #include <kestrelimage.h>
 
