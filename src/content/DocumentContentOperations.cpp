@@ -4,7 +4,6 @@
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
 #include "engine/DocumentContext.h"
-#include "engine/IDocumentContextExtender.h"
 #include "engine/ObjectsContext.h"
 
 namespace kestrel {
@@ -56,14 +55,6 @@ std::unique_ptr<FormXObject> DocumentContext::StartFormXObject(const PDFRectangl
     const ObjectId resourcesId = objects_.NewObjectId();
     dictionary->WriteKey("Resources");
     dictionary->PutReferenceValue(resourcesId);
-    for (IDocumentContextExtender* extender : extenders_) {
-        if (Failed(extender->OnFormXObjectWrite(*dictionary, objects_))) {
-            TRACE_LOG("DocumentContext::StartFormXObject, unexpected failure. extender declared failure when "
-                      "writing "
-                      "form xobject.");
-            return nullptr;
-        }
-    }
     auto stream = objects_.OpenStream(dictionary, false);
     return std::make_unique<FormXObject>(id, resourcesId, std::move(stream));
 }

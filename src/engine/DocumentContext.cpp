@@ -2,13 +2,10 @@
 
 #include "base/TraceLog.h"
 #include "content/PDFPage.h"
-#include "engine/IDocumentContextExtender.h"
 #include "engine/ObjectsContext.h"
 #include "engine/OutputDigestStream.h"
 #include "engine/PdfTextString.h"
 #include "engine/encryption/Md5.h"
-
-#include <algorithm>
 
 namespace kestrel {
 
@@ -54,15 +51,6 @@ Status DocumentContext::PutFileHeader(int version) {
     static const uint8_t kBinaryMarker[] = {0x25, 0xBD, 0xBE, 0xBC, 0xBF, 0x0D, 0x0A};
     objects_.Writer().WriteRaw(kBinaryMarker, sizeof kBinaryMarker);
     return Status::Success;
-}
-
-void DocumentContext::AddExtender(IDocumentContextExtender* extender) {
-    if (std::find(extenders_.begin(), extenders_.end(), extender) == extenders_.end())
-        extenders_.push_back(extender);
-}
-
-void DocumentContext::RemoveExtender(IDocumentContextExtender* extender) {
-    extenders_.erase(std::remove(extenders_.begin(), extenders_.end(), extender), extenders_.end());
 }
 
 Status DocumentContext::WritePage(PDFPage& page) {
@@ -125,13 +113,6 @@ Status DocumentContext::WritePage(PDFPage& page) {
             objects_.PutReference(content, 0, TokenEnd::Space);
         objects_.Writer().CloseArray(TokenEnd::NewLine);
     }
-    for (IDocumentContextExtender* extender : extenders_) {
-        if (Failed(extender->OnPageWrite(page, *dictionary, objects_))) {
-            TRACE_LOG("DocumentContext::WritePage, unexpected failure. extender declared failure when "
-                      "writing page.");
-            return Status::Failure;
-        }
-    }
     if (Failed(objects_.EndDictionary(dictionary))) {
         TRACE_LOG("DocumentContext::WritePage, unexpected failure. Failed to end dictionary in page write.");
         return Status::Failure;
@@ -174,14 +155,6 @@ Status DocumentContext::WriteResourcesDictionary(const ResourcesDictionary& reso
             map->PutReferenceValue(id);
         }
         objects_.EndDictionary(map);
-    }
-    for (IDocumentContextExtender* extender : extenders_) {
-        if (Failed(extender->OnResourcesWrite(*dictionary, objects_))) {
-            TRACE_LOG("DocumentContext::WriteResourcesDictionary, unexpected failure. extender declared "
-                      "failure when "
-                      "writing resources.");
-            return Status::Failure;
-        }
     }
     return objects_.EndDictionary(dictionary);
 }
@@ -258,14 +231,6 @@ Status DocumentContext::WriteCatalogObject() {
     if (userUnitWritten_ && headerVersion_ < 16) {
         catalog->WriteKey("Version");
         catalog->PutNameValue("1.6");
-    }
-    for (IDocumentContextExtender* extender : extenders_) {
-        if (Failed(extender->OnCatalogWrite(*catalog, objects_))) {
-            TRACE_LOG(
-                "DocumentContext::WriteCatalogObject, unexpected failure. extender declared failure when "
-                "writing catalog.");
-            return Status::Failure;
-        }
     }
     const Status ended = objects_.EndDictionary(catalog);
     objects_.CloseIndirectObject();

@@ -21,7 +21,6 @@ class OutputDigestStream;
 class PDFPage;
 class PageContentContext;
 class FormXObject;
-class IDocumentContextExtender;
 struct PDFRectangle;
 
 // The structure of one PDF file above the object level: header, pages and page tree, catalog,
@@ -64,8 +63,6 @@ public:
     const std::string& DocumentId();
 
     // ---- hooks for other features ----
-    void AddExtender(IDocumentContextExtender* extender);
-    void RemoveExtender(IDocumentContextExtender* extender);
     void AddPageEndTask(const PDFPage* page, Task task) { pageTasks_[page].push_back(std::move(task)); }
     // Runs first when the document is finished (writes the used fonts).
     void SetUsedFontsWriter(Task writer) { usedFontsWriter_ = std::move(writer); }
@@ -108,7 +105,6 @@ private:
     const OutputDigestStream* written_ = nullptr;
     std::string documentId_;
     bool embedFonts_ = true;
-    std::vector<IDocumentContextExtender*> extenders_;
     std::map<const PDFPage*, std::vector<Task>> pageTasks_;
     Task usedFontsWriter_;
     Task encryptDictionaryWriter_;
