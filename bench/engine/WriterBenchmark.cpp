@@ -19,7 +19,7 @@ using namespace kestrel;
 namespace {
 
 long PeakResidentKilobytes() {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
     }
     DocumentContext& document = writer->Engine()->Document();
     for (int i = 0; i < pages; ++i) {
-        auto page = std::make_unique<PDFPage>(PDFRectangle {0, 0, 595, 842});
+        auto page = std::make_unique<PDFPage>(PDFRectangle{0, 0, 595, 842});
         if (!content.empty()) {
-            PageContentContext* context = document.StartPageContentContext(*page);
+            PageContentContext* context = StartPageContentContext(document, *page);
             context->WriteRaw(content);
-            document.EndPageContentContext(context);
+            EndPageContentContext(context);
         }
         if (writer->CommitPage(std::move(page)) != PDF_OK)
             return 1;

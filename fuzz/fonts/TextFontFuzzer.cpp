@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kestrel::WriterInstance::Create("{}", nullptr, false, result));
     if (!writer || !writer->Engine())
         return 0;
-    kestrel::PDFUsedFont* font = writer->Engine()->UsedFonts().GetFontForFile(data, size, "Fuzzed", 0);
+    kestrel::PDFUsedFont* font = writer->UsedFonts().GetFontForFile(data, size, "Fuzzed", 0);
     if (font)
         DrawTexts(*writer, *font);
     writer->Finish();

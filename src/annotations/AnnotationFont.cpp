@@ -2,20 +2,19 @@
 
 #include "fonts/FindFont.h"
 #include "fonts/UsedFontsRepository.h"
-#include "interface/WriterInstance.h"
 
 namespace kestrel {
 
 // Text items name fonts without bytes: the writer's cache or the system fonts answer them.
-AppearanceFontFinder AnnotationFontFinder(WriterInstance& writer) {
-    return [&writer](const AppearanceFontRequest& item) -> IUsedFont* {
+AppearanceFontFinder AnnotationFontFinder(UsedFontsRepository& fonts) {
+    return [&fonts](const AppearanceFontRequest& item) -> IUsedFont* {
         FontRequest request;
         request.name = item.name;
         request.bold = item.bold;
         request.italic = item.italic;
         request.charSet = item.charSet;
         request.pitchAndFamily = item.pitchFamily;
-        return FindFont(writer.Engine()->UsedFonts(), request);
+        return FindFont(fonts, request);
     };
 }
 

@@ -4,9 +4,9 @@
 
 namespace kestrel {
 
-class WriterInstance;
+class UsedFontsRepository;
 
-// The font lookup of the writer for the text items of annotation appearances.
-AppearanceFontFinder AnnotationFontFinder(WriterInstance& writer);
+// The font lookup for the text items of annotation appearances: the document's fonts, else the system's.
+AppearanceFontFinder AnnotationFontFinder(UsedFontsRepository& fonts);
 
 } // namespace kestrel

@@ -52,7 +52,7 @@ std::optional<ObjectId> WriteMarkupState(DocumentContext& document, const Annota
 Status WriteForm(DocumentContext& document, ObjectId formId, const AnnotationRecord& record) {
     const std::optional<ObjectId> state = WriteMarkupState(document, record);
     std::unique_ptr<FormXObject> form =
-        document.StartFormXObject(Box(record.rect), formId, std::nullopt, false);
+        StartFormXObject(document, Box(record.rect), formId, std::nullopt, false);
     if (!form)
         return Status::Failure;
     std::optional<std::string> stateName;
@@ -60,7 +60,7 @@ Status WriteForm(DocumentContext& document, ObjectId formId, const AnnotationRec
         stateName = form->Resources().AddMapping(ResourcesDictionary::Kind::ExtGState, *state);
     for (const AppearanceItem& item : *record.normalAppearance)
         WriteItem(form->Content(), item, stateName);
-    return document.EndFormXObject(*form);
+    return EndFormXObject(document, *form);
 }
 
 bool IsWritten(DocumentContext& document, ObjectId id) {
@@ -71,8 +71,8 @@ bool IsWritten(DocumentContext& document, ObjectId id) {
 } // namespace
 
 Status WriteEmptyAppearance(DocumentContext& document, ObjectId formId, const AnnotationRectangle& rect) {
-    std::unique_ptr<FormXObject> form = document.StartFormXObject(Box(rect), formId, std::nullopt, false);
-    return form ? document.EndFormXObject(*form) : Status::Failure;
+    std::unique_ptr<FormXObject> form = StartFormXObject(document, Box(rect), formId, std::nullopt, false);
+    return form ? EndFormXObject(document, *form) : Status::Failure;
 }
 
 Status WriteAppearance(DocumentContext& document, ObjectId formId, const AnnotationRecord& record) {

@@ -124,14 +124,14 @@ int DrawItem(DocumentContext& document, PDFPage& page, const DrawingStyle& style
     std::optional<std::string> stateName;
     if (PrepareOpacity(document, page.Resources(), style, stateName) != PDF_OK)
         return PDF_ERR_WRITER;
-    PageContentContext* content = document.StartPageContentContext(page);
+    PageContentContext* content = StartPageContentContext(document, page);
     if (!content)
         return PDF_ERR_WRITER;
     content->q();
     WriteStateAndColours(*content, style, stateName);
     body(*content);
     content->Q();
-    return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
+    return Failed(EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
 }
 
 int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {

@@ -1,6 +1,7 @@
 #include "content/PageContentContext.h"
 
 #include "content/PDFPage.h"
+#include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
 
 namespace kestrel {
@@ -37,6 +38,21 @@ Status PageContentContext::Finish() {
     const Status status = objects_.CloseStream(*stream_);
     stream_.reset();
     writer_.SetStream(nullptr);
+    return status;
+}
+
+PageContentContext* StartPageContentContext(DocumentContext& document, PDFPage& page) {
+    if (!page.CurrentContentContext())
+        page.SetCurrentContentContext(std::make_unique<PageContentContext>(page, document.Objects()));
+    return page.CurrentContentContext();
+}
+
+Status EndPageContentContext(PageContentContext* context) {
+    if (!context)
+        return Status::Failure;
+    const Status status = context->Finish();
+    PDFPage& page = context->Page();
+    page.TakeCurrentContentContext(); // destroys the context
     return status;
 }
 

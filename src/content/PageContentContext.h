@@ -6,6 +6,7 @@
 
 namespace kestrel {
 
+class DocumentContext;
 class ObjectsContext;
 class PDFPage;
 class PdfStreamObject;
@@ -30,5 +31,10 @@ private:
     ObjectsContext& objects_;
     std::unique_ptr<PdfStreamObject> stream_;
 };
+
+// The page's content context, made on first use; it lives until EndPageContentContext.
+PageContentContext* StartPageContentContext(DocumentContext& document, PDFPage& page);
+// Finishes the context and destroys it.
+Status EndPageContentContext(PageContentContext* context);
 
 } // namespace kestrel

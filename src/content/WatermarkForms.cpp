@@ -14,7 +14,7 @@ namespace kestrel {
 namespace {
 
 std::optional<WatermarkForm> EndForm(DocumentContext& document, FormXObject& form, const char* failure) {
-    if (Failed(document.EndFormXObject(form))) {
+    if (Failed(EndFormXObject(document, form))) {
         TRACE_LOG("%s", failure);
         return std::nullopt;
     }
@@ -27,7 +27,7 @@ std::optional<WatermarkForm> WriteTextWatermarkFormXObject(DocumentContext& docu
     if (watermark.text.empty() || !watermark.font)
         return std::nullopt;
     auto form =
-        document.StartFormXObject(watermark.box, document.Objects().NewObjectId(), std::nullopt, false);
+        StartFormXObject(document, watermark.box, document.Objects().NewObjectId(), std::nullopt, false);
     if (!form)
         return std::nullopt;
     AbstractContentContext& content = form->Content();
@@ -64,8 +64,8 @@ std::optional<WatermarkForm> CreateImageWatermarkForm(DocumentContext& document,
         width = png->width;
         height = png->height;
     }
-    auto form = document.StartFormXObject(PDFRectangle{0, 0, width, height}, document.Objects().NewObjectId(),
-                                          std::nullopt, false);
+    auto form = StartFormXObject(document, PDFRectangle{0, 0, width, height},
+                                 document.Objects().NewObjectId(), std::nullopt, false);
     if (!form)
         return std::nullopt;
     ResourcesDictionary& resources = form->Resources();

@@ -9,7 +9,7 @@
 
 namespace kestrel {
 
-DocumentContext::Matrix WatermarkPlacement(const Watermark& watermark, double width, double height) {
+FormMatrix WatermarkPlacement(const Watermark& watermark, double width, double height) {
     const double angle = watermark.rotate.value_or(0) * M_PI / 180;
     const double c = std::cos(angle), s = std::sin(angle);
     if (watermark.positionType == 0) {
@@ -50,12 +50,12 @@ int PaintWatermark(DocumentContext& document, PDFPage& page, const Watermark& wa
     if (watermark.extGStateNumber != 0)
         stateName = resources.AddMapping(ResourcesDictionary::Kind::ExtGState, watermark.extGStateNumber);
     const std::string formName = resources.AddMapping(ResourcesDictionary::Kind::Form, form.id);
-    PageContentContext* content = document.StartPageContentContext(page);
+    PageContentContext* content = StartPageContentContext(document, page);
     if (!content)
         return PDF_ERR_WRITER;
     double width = 0, height = 0;
     WatermarkItemSize(watermark, width, height);
-    const DocumentContext::Matrix placement = WatermarkPlacement(watermark, width, height);
+    const FormMatrix placement = WatermarkPlacement(watermark, width, height);
     content->WriteRaw("/Artifact<</Subtype/Watermark/Type/Pagination>>");
     content->BDC();
     content->q();
@@ -65,7 +65,7 @@ int PaintWatermark(DocumentContext& document, PDFPage& page, const Watermark& wa
     content->Do(formName);
     content->Q();
     content->EMC();
-    return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
+    return Failed(EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
 }
 
 } // namespace kestrel

@@ -1,9 +1,9 @@
 #include "engine/DocumentContext.h"
 
 #include "base/TraceLog.h"
-#include "content/PDFPage.h"
 #include "engine/ObjectsContext.h"
 #include "engine/OutputDigestStream.h"
+#include "engine/PageDictionary.h"
 #include "engine/PdfTextString.h"
 #include "engine/encryption/Md5.h"
 
@@ -53,7 +53,7 @@ Status DocumentContext::PutFileHeader(int version) {
     return Status::Success;
 }
 
-Status DocumentContext::WritePage(PDFPage& page) {
+Status DocumentContext::WritePage(const PageDictionary& page) {
     const ObjectId pageId = objects_.OpenIndirectObject();
     DictionaryContext* dictionary = objects_.OpenDictionary();
     dictionary->WriteKey("Type");
@@ -82,7 +82,7 @@ Status DocumentContext::WritePage(PDFPage& page) {
         putBox(page.cropBox.box);
     }
     const PDFRectangle& reference = page.cropBox.set ? page.cropBox.box : media;
-    const std::pair<const char*, const PDFPage::OptionalBox*> boxes[] = {
+    const std::pair<const char*, const PageDictionary::OptionalBox*> boxes[] = {
         {"BleedBox", &page.bleedBox}, {"TrimBox", &page.trimBox}, {"ArtBox", &page.artBox}};
     for (const auto& [key, optional] : boxes) {
         if (optional->set && !(optional->box == reference)) {
@@ -122,7 +122,7 @@ Status DocumentContext::WritePage(PDFPage& page) {
     return RunPageTasks(page);
 }
 
-Status DocumentContext::RunPageTasks(const PDFPage& page) {
+Status DocumentContext::RunPageTasks(const PageDictionary& page) {
     auto found = pageTasks_.find(&page);
     if (found == pageTasks_.end())
         return Status::Success;
@@ -339,6 +339,29 @@ const std::string& DocumentContext::DocumentId() {
     if (documentId_.empty())
         documentId_ = ComputeDocumentId();
     return documentId_;
+}
+
+Status DocumentContext::CreateExtGState(double strokeOpacity, double fillOpacity,
+                                        const std::string& blendMode, ObjectId& id) {
+    if (strokeOpacity < 0 || strokeOpacity > 1 || fillOpacity < 0 || fillOpacity > 1)
+        return Status::Failure;
+    id = objects_.OpenIndirectObject();
+    DictionaryContext* dictionary = objects_.OpenDictionary();
+    dictionary->WriteKey("Type");
+    dictionary->PutNameValue("ExtGState");
+    dictionary->WriteKey("CA");
+    dictionary->PutRealValue(strokeOpacity);
+    dictionary->WriteKey("ca");
+    dictionary->PutRealValue(fillOpacity);
+    dictionary->WriteKey("AIS");
+    dictionary->PutBooleanValue(false);
+    if (blendMode != "Normal") {
+        dictionary->WriteKey("BM");
+        dictionary->PutNameValue(blendMode);
+    }
+    const Status ended = objects_.EndDictionary(dictionary);
+    objects_.CloseIndirectObject();
+    return ended;
 }
 
 } // namespace kestrel

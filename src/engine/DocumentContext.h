@@ -18,26 +18,21 @@ namespace kestrel {
 
 class ObjectsContext;
 class OutputDigestStream;
-class PDFPage;
-class PageContentContext;
-class FormXObject;
-struct PDFRectangle;
+class PageDictionary;
+class ResourcesDictionary;
 
 // The structure of one PDF file above the object level: header, pages and page tree, catalog,
 // output intents, XMP, information dictionary, cross-reference table and trailer.
 class DocumentContext {
 public:
     using Task = std::function<Status()>;
-    struct Matrix {
-        double a, b, c, d, e, f;
-    };
 
     explicit DocumentContext(ObjectsContext& objects);
     ~DocumentContext();
 
     // ---- the document ----
     Status PutFileHeader(int version);
-    Status WritePage(PDFPage& page);
+    Status WritePage(const PageDictionary& page);
     // 4 for a missing identifier or profile (shorter than 128 bytes), else 0.
     int AddOutputIntent(int subtype, const std::string& outputCondition, const std::string& identifier,
                         const std::string& registryName, const std::string& info, const std::string& profile);
@@ -63,32 +58,30 @@ public:
     const std::string& DocumentId();
 
     // ---- hooks for other features ----
-    void AddPageEndTask(const PDFPage* page, Task task) { pageTasks_[page].push_back(std::move(task)); }
+    void AddPageEndTask(const PageDictionary* page, Task task) {
+        pageTasks_[page].push_back(std::move(task));
+    }
     // Runs first when the document is finished (writes the used fonts).
     void SetUsedFontsWriter(Task writer) { usedFontsWriter_ = std::move(writer); }
     // Writes the body of the Encrypt dictionary object; its presence means the document is encrypted.
     void SetEncryptDictionaryWriter(Task writer) { encryptDictionaryWriter_ = std::move(writer); }
 
     // ---- content ----
-    PageContentContext* StartPageContentContext(PDFPage& page);
-    Status EndPageContentContext(PageContentContext* context);
-    std::unique_ptr<FormXObject> StartFormXObject(const PDFRectangle& box, ObjectId id,
-                                                  const std::optional<Matrix>& matrix,
-                                                  bool transparencyGroup);
-    Status EndFormXObject(FormXObject& form);
     Status CreateExtGState(double strokeOpacity, double fillOpacity, const std::string& blendMode,
                            ObjectId& id);
+
+    // The resources of a page or form, as a direct dictionary.
+    Status WriteResourcesDictionary(const ResourcesDictionary& resources);
 
     ObjectsContext& Objects() { return objects_; }
 
 private:
-    Status WriteResourcesDictionary(const class ResourcesDictionary& resources);
     Status WriteOutputIntents();
     Status WriteXmpMetadata();
     Status WriteCatalogObject();
     Status WriteInformationDictionary();
     Status WriteTrailerDictionaryValues(class DictionaryContext& trailer);
-    Status RunPageTasks(const PDFPage& page);
+    Status RunPageTasks(const PageDictionary& page);
     void ResetForNewDocument();
 
     int outputType_ = 0;
@@ -105,7 +98,7 @@ private:
     const OutputDigestStream* written_ = nullptr;
     std::string documentId_;
     bool embedFonts_ = true;
-    std::map<const PDFPage*, std::vector<Task>> pageTasks_;
+    std::map<const PageDictionary*, std::vector<Task>> pageTasks_;
     Task usedFontsWriter_;
     Task encryptDictionaryWriter_;
 };

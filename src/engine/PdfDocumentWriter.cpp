@@ -2,7 +2,6 @@
 
 #include "base/TraceLog.h"
 #include "engine/encryption/EncryptionHelper.h"
-#include "fonts/UsedFontsRepository.h"
 
 namespace kestrel {
 
@@ -12,12 +11,6 @@ PdfDocumentWriter::~PdfDocumentWriter() {
     objects_.SetEncryption(nullptr);
     // A document that was never finished leaves the target of its file as it was.
     outputFile_.Discard();
-}
-
-UsedFontsRepository& PdfDocumentWriter::UsedFonts() {
-    if (!usedFonts_)
-        usedFonts_ = std::make_unique<UsedFontsRepository>(document_, fontFolders_);
-    return *usedFonts_;
 }
 
 void PdfDocumentWriter::Configure(const LogSettings& log, const WriterOptions& options) {

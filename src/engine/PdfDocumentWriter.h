@@ -13,7 +13,6 @@
 namespace kestrel {
 
 class EncryptionHelper;
-class UsedFontsRepository;
 
 // The writing engine of one document: output, objects context and document context.
 class PdfDocumentWriter {
@@ -37,9 +36,6 @@ public:
 
     DocumentContext& Document() { return document_; }
     ObjectsContext& Objects() { return objects_; }
-    std::vector<std::string>& FontFolders() { return fontFolders_; }
-    // The document's fonts, made on first use.
-    UsedFontsRepository& UsedFonts();
 
 private:
     void Configure(const LogSettings& log, const WriterOptions& options);
@@ -53,8 +49,6 @@ private:
     ObjectsContext objects_;
     DocumentContext document_;
     std::unique_ptr<EncryptionHelper> encryption_;
-    std::vector<std::string> fontFolders_;
-    std::unique_ptr<UsedFontsRepository> usedFonts_;
 };
 
 } // namespace kestrel

@@ -117,7 +117,7 @@ int DrawLayer(ClusterContext& context, const CallbackArguments& call) {
     for (const std::string& procSet : stencil->procSets)
         page.Resources().AddProcSet(procSet);
     const std::string name = page.Resources().AddMapping(ResourcesDictionary::Kind::Image, stencil->id);
-    PageContentContext* content = document.StartPageContentContext(page);
+    PageContentContext* content = StartPageContentContext(document, page);
     if (!content)
         return PDF_ERR_WRITER;
     content->q();
@@ -125,7 +125,7 @@ int DrawLayer(ClusterContext& context, const CallbackArguments& call) {
     content->rg(call.r / 255.0, call.g / 255.0, call.b / 255.0);
     content->Do(name);
     content->Q();
-    return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
+    return Failed(EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
 }
 
 void HandleLayer(ClusterContext& context, const CallbackArguments& call) {

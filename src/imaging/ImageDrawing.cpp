@@ -25,7 +25,7 @@ std::string NameOnPage(PDFPage& page, const ImageXObject& image) {
 
 int PaintImage(DocumentContext& document, PDFPage& page, const std::string& name, const PlacementMatrix& m,
                const std::optional<std::string>& stateName) {
-    PageContentContext* content = document.StartPageContentContext(page);
+    PageContentContext* content = StartPageContentContext(document, page);
     if (!content)
         return PDF_ERR_WRITER;
     content->q();
@@ -34,7 +34,7 @@ int PaintImage(DocumentContext& document, PDFPage& page, const std::string& name
     content->cm(m.a, m.b, m.c, m.d, m.e, m.f);
     content->Do(name);
     content->Q();
-    return Failed(document.EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
+    return Failed(EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
 }
 
 } // namespace

@@ -24,7 +24,7 @@ int AddAnnotations(WriterInstance& writer, PDFPage& page, const char* annotation
     AnnotationReadContext context;
     context.pdfVersion = writer.Settings().pdfVersion;
     context.pdfOutputType = writer.Settings().pdfOutputType;
-    context.findFont = AnnotationFontFinder(writer);
+    context.findFont = AnnotationFontFinder(writer.UsedFonts());
     context.pageUserUnit = page.UserUnit();
     AnnotationReader reader(writer.Engine()->Document(), std::move(context), annotations);
     // Each element's own result stays inside: a failed annotation does not stop the others.

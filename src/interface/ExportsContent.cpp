@@ -35,7 +35,7 @@ int AddTextToPage(PdfWriter* handle, PdfPage* page, const char* textJson, const 
             request.bytes = fontBytes;
             request.length = fontSize;
         }
-        style->font = FindFont(writer->Engine()->UsedFonts(), request);
+        style->font = FindFont(writer->UsedFonts(), request);
         if (!style->font)
             return PDF_ERR_FONT;
         return DrawText(writer->Engine()->Document(), *Page(handle, page), *style);
@@ -66,7 +66,7 @@ int RegisterFontFromFileStream(PdfWriter* handle, const unsigned char* fontBytes
         WriterInstance* writer = Writer(handle);
         if (!writer->Engine())
             return PDF_ERR_INVALID_ARGUMENT;
-        PDFUsedFont* font = writer->Engine()->UsedFonts().GetFontForFile(fontBytes, fontSize, fontName, 0);
+        PDFUsedFont* font = writer->UsedFonts().GetFontForFile(fontBytes, fontSize, fontName, 0);
         return font ? PDF_OK : PDF_ERR_WRITER;
     });
 }

@@ -61,7 +61,7 @@ int SetText(WriterInstance& writer, const char* json, const unsigned char* fontB
         request.bytes = fontBytes;
         request.length = fontSize;
     }
-    watermark->font = FindFont(writer.Engine()->UsedFonts(), request);
+    watermark->font = FindFont(writer.UsedFonts(), request);
     if (!watermark->font)
         return PDF_ERR_FONT;
     writer.SetWatermark(std::move(watermark));

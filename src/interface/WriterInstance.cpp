@@ -2,8 +2,10 @@
 
 #include "base/HostLog.h"
 #include "content/PDFPage.h"
+#include "content/PageContentContext.h"
 #include "content/Watermark.h"
 #include "engine/SrgbProfile.h"
+#include "fonts/UsedFontsRepository.h"
 #include "interface/Configuration.h"
 #include "platform/SourceDateEpoch.h"
 
@@ -43,6 +45,7 @@ void WriterInstance::SetWatermarkForm(std::unique_ptr<WatermarkForm> form) {
 WriterInstance::~WriterInstance() {
     // A page may still hold a content stream open on the engine's output.
     heldPages_.Clear();
+    usedFonts_.reset();
     // An unfinished document never reaches its target; a finished one that failed afterwards is removed.
     writer_.reset();
     memoryStream_.reset();
@@ -86,6 +89,12 @@ WriterInstance* WriterInstance::Create(const char* configJson, const char* outpu
     return writer.release();
 }
 
+UsedFontsRepository& WriterInstance::UsedFonts() {
+    if (!usedFonts_)
+        usedFonts_ = std::make_unique<UsedFontsRepository>(writer_->Document(), fontFolders_);
+    return *usedFonts_;
+}
+
 int WriterInstance::StartFile(const std::string& outputPath, const LogSettings& log,
                               const WriterOptions& options) {
     outputPath_ = outputPath;
@@ -118,7 +127,7 @@ int WriterInstance::ApplyDocumentInformation(const std::string& json) {
     if (!writer_)
         return PDF_ERR_INVALID_ARGUMENT;
     DocumentContext& document = writer_->Document();
-    ReadDocumentInformation(json, document.Information(), writer_->FontFolders(), document.Now());
+    ReadDocumentInformation(json, document.Information(), fontFolders_, document.Now());
     return PDF_OK;
 }
 
@@ -127,7 +136,7 @@ int WriterInstance::CommitPage(std::unique_ptr<PDFPage> page) {
         return PDF_ERR_INVALID_ARGUMENT;
     DocumentContext& document = writer_->Document();
     if (PageContentContext* open = page->CurrentContentContext())
-        document.EndPageContentContext(open);
+        EndPageContentContext(open);
     return Failed(document.WritePage(*page)) ? PDF_ERR_WRITER : PDF_OK;
 }
 
@@ -136,6 +145,7 @@ int WriterInstance::Finish() {
         return PDF_ERR_INVALID_ARGUMENT;
     const Status finished = writer_->EndPdf();
     placedOutput_ = writer_->PlacedOutput();
+    usedFonts_.reset();
     writer_.reset();
     return Failed(finished) ? PDF_ERR_WRITER : PDF_OK;
 }

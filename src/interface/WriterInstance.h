@@ -8,10 +8,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
 class PDFPage;
+class UsedFontsRepository;
 class Watermark;
 struct WatermarkForm;
 
@@ -54,6 +56,8 @@ public:
     const std::string* MemoryBytes() const { return memoryStream_ ? &memoryStream_->Bytes() : nullptr; }
 
     PdfDocumentWriter* Engine() const { return writer_.get(); }
+    // The document's fonts, made on first use; only while Engine() is not null.
+    UsedFontsRepository& UsedFonts();
     WriterSettings& Settings() { return settings_; }
     const WriterSettings& Settings() const { return settings_; }
     void MarkFailed() { errorFlag_ = true; }
@@ -78,6 +82,9 @@ private:
     bool errorFlag_ = false;
     std::string colourClusterError_;
     std::unique_ptr<PdfDocumentWriter> writer_;
+    // The folders the document information names for fonts, and the fonts of the document.
+    std::vector<std::string> fontFolders_;
+    std::unique_ptr<UsedFontsRepository> usedFonts_;
     std::unique_ptr<OutputStringBufferStream> memoryStream_;
     std::unique_ptr<Watermark> watermark_;
     std::unique_ptr<WatermarkForm> watermarkForm_;

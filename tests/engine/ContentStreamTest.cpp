@@ -71,7 +71,7 @@ void Save(WrittenDocument& written, MemoryDocument& document) {
 TEST(ContentStream, OnePathIsOneStreamWithAnIndirectLength) {
     MemoryDocument document;
     PDFPage page(PDFRectangle{0, 0, 200, 200});
-    PageContentContext* content = document.Document().StartPageContentContext(page);
+    PageContentContext* content = StartPageContentContext(document.Document(), page);
     content->q();
     content->w(2);
     content->d({3, 2}, 0);
@@ -80,7 +80,7 @@ TEST(ContentStream, OnePathIsOneStreamWithAnIndirectLength) {
     content->l(190, 190);
     content->S();
     content->Q();
-    ASSERT_EQ(document.Document().EndPageContentContext(content), Status::Success);
+    ASSERT_EQ(EndPageContentContext(content), Status::Success);
     EXPECT_EQ(page.CurrentContentContext(), nullptr);
     ASSERT_EQ(document.Document().WritePage(page), Status::Success);
     WrittenDocument written;
@@ -97,11 +97,11 @@ TEST(ContentStream, EachDrawingCallAddsAStreamInCallOrder) {
     MemoryDocument document;
     PDFPage page(PDFRectangle{0, 0, 100, 100});
     for (const double grey : {0.25, 0.75}) {
-        PageContentContext* content = document.Document().StartPageContentContext(page);
+        PageContentContext* content = StartPageContentContext(document.Document(), page);
         content->q();
         content->rg(grey, grey, grey);
         content->Q();
-        document.Document().EndPageContentContext(content);
+        EndPageContentContext(content);
     }
     document.Document().WritePage(page);
     WrittenDocument written;
@@ -117,7 +117,7 @@ TEST(ContentStream, TextSetsTheFontOnlyWhenItChanges) {
     const ObjectId helvetica = WriteHelvetica(document.Objects());
     CharacterCodeFont simple(helvetica, false);
     PDFPage page(PDFRectangle{0, 0, 300, 100});
-    PageContentContext* content = document.Document().StartPageContentContext(page);
+    PageContentContext* content = StartPageContentContext(document.Document(), page);
     content->q();
     content->BT();
     content->SelectFont(&simple, 12);
@@ -128,7 +128,7 @@ TEST(ContentStream, TextSetsTheFontOnlyWhenItChanges) {
     content->ShowText("d");
     content->ET();
     content->Q();
-    document.Document().EndPageContentContext(content);
+    EndPageContentContext(content);
     document.Document().WritePage(page);
     WrittenDocument written;
     Save(written, document);
@@ -145,12 +145,12 @@ TEST(ContentStream, TwoByteCodesAreUppercaseHexAndTextWithoutFontFails) {
     MemoryDocument document;
     CharacterCodeFont composite(WriteHelvetica(document.Objects()), true);
     PDFPage page(PDFRectangle{0, 0, 100, 100});
-    PageContentContext* content = document.Document().StartPageContentContext(page);
+    PageContentContext* content = StartPageContentContext(document.Document(), page);
     EXPECT_EQ(content->ShowText("x"), Status::Failure);
     content->SelectFont(&composite, 10);
     EXPECT_EQ(content->ShowText("AZ"), Status::Success);
     EXPECT_EQ(content->Q(), Status::Failure); // unbalanced: logged, and the operator stays
-    document.Document().EndPageContentContext(content);
+    EndPageContentContext(content);
     document.Document().WritePage(page);
     WrittenDocument written;
     Save(written, document);
@@ -175,8 +175,8 @@ TEST(ContentStream, GraphicStatesAndFormsAreWrittenAsObjects) {
     ASSERT_EQ(context.CreateExtGState(1, 0.5, "Multiply", multiply), Status::Success);
     EXPECT_EQ(context.CreateExtGState(1.5, 0.5, "Normal", refused), Status::Failure);
     const ObjectId formId = document.Objects().NewObjectId();
-    auto form = context.StartFormXObject(PDFRectangle{0, 0, 50, 50}, formId,
-                                         DocumentContext::Matrix{2, 0, 0, 2, 0, 0}, true);
+    auto form =
+        StartFormXObject(context, PDFRectangle{0, 0, 50, 50}, formId, FormMatrix{2, 0, 0, 2, 0, 0}, true);
     ASSERT_NE(form, nullptr);
     const std::string stateName =
         form->Resources().AddMapping(ResourcesDictionary::Kind::ExtGState, multiply);
@@ -189,15 +189,15 @@ TEST(ContentStream, GraphicStatesAndFormsAreWrittenAsObjects) {
     form->Content().h();
     form->Content().f();
     form->Content().Q();
-    ASSERT_EQ(context.EndFormXObject(*form), Status::Success);
+    ASSERT_EQ(EndFormXObject(context, *form), Status::Success);
 
     PDFPage page(PDFRectangle{0, 0, 100, 100});
-    PageContentContext* content = context.StartPageContentContext(page);
+    PageContentContext* content = StartPageContentContext(context, page);
     const std::string formName = page.Resources().AddMapping(ResourcesDictionary::Kind::Form, formId);
     content->q();
     content->Do(formName);
     content->Q();
-    context.EndPageContentContext(content);
+    EndPageContentContext(content);
     page.SetRotate(-90);
     context.WritePage(page);
     WrittenDocument written;

@@ -24,7 +24,7 @@ std::string WriteSample(int version, const EncryptionOptions& encryption) {
     context.Information().title = PdfTextStringFromUTF8("Secret (report)");
     context.Information().author = PdfTextStringFromUTF8("\xCE\xA9mega");
     PDFPage page(PDFRectangle{0, 0, 100, 100});
-    PageContentContext* content = context.StartPageContentContext(page);
+    PageContentContext* content = StartPageContentContext(context, page);
     content->q();
     content->rg(1, 0, 0);
     content->m(10, 10);
@@ -34,7 +34,7 @@ std::string WriteSample(int version, const EncryptionOptions& encryption) {
     content->h();
     content->f();
     content->Q();
-    context.EndPageContentContext(content);
+    EndPageContentContext(content);
     context.WritePage(page);
     return document.Finish();
 }

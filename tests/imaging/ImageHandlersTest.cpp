@@ -91,12 +91,12 @@ Converted ConvertWith(const Handler& handler, const std::string& encoded, const 
         converted.made = true;
         converted.procSets = image->procSets;
         const std::string name = page.Resources().AddMapping(ResourcesDictionary::Kind::Image, image->id);
-        PageContentContext* content = engine.Document().StartPageContentContext(page);
+        PageContentContext* content = StartPageContentContext(engine.Document(), page);
         content->q();
         content->cm(100, 0, 0, 100, 0, 0);
         content->Do(name);
         content->Q();
-        engine.Document().EndPageContentContext(content);
+        EndPageContentContext(content);
     }
     engine.Document().WritePage(page);
     engine.EndPdf();
