@@ -1,4 +1,5 @@
 // JBIG2 streams inside a PDF page must decode to the original bitmap in poppler and MuPDF.
+#include "Jbig2Pdf.h"
 #include "TestSupport.h"
 #include "TextPage.h"
 
@@ -10,39 +11,6 @@
 
 namespace kimgtest {
 namespace {
-
-// One page of W x H points showing the image at one pixel per point.
-Bytes pdfWithJbig2Image(const Bytes& jbig2, int width, int height) {
-    std::string pdf = "%PDF-1.5\n";
-    std::vector<size_t> offsets;
-    auto object = [&](const std::string& body) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    const std::string size = std::to_string(width) + " " + std::to_string(height);
-    const std::string content =
-        "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /Im1 Do Q";
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size +
-           "] /Resources << /XObject << /Im1 4 0 R >> >> /Contents 5 0 R >>");
-    object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
-           std::to_string(height) +
-           " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode /Length " +
-           std::to_string(jbig2.size()) + " >>\nstream\n" + std::string(jbig2.begin(), jbig2.end()) +
-           "\nendstream");
-    object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return Bytes(pdf.begin(), pdf.end());
-}
 
 // Grey samples of a binary PGM, or empty.
 Bytes readPgm(const Bytes& file, int& width, int& height) {
@@ -126,7 +94,7 @@ TEST_P(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
     }
     const std::string pdf = tempPath("jbig2.pdf"), poppler = tempPath("poppler"),
                       mupdf = tempPath("mupdf.pgm");
-    writeFile(pdf, pdfWithJbig2Image(collector.outputs.at(0), width, height));
+    writeFile(pdf, kimgbench::pdfWithJbig2Image(collector.outputs.at(0), width, height));
 
     // Poppler's own decoder, the image extracted at its own size (its page renderer resamples images).
     ASSERT_EQ(runCommand("pdfimages " + pdf + " " + poppler), 0);
