@@ -115,3 +115,20 @@ NetpbmImage Shrink(const NetpbmImage& image, int factor) {
     }
     return small;
 }
+
+NetpbmImage Crop(const NetpbmImage& image, int x, int y, int width, int height) {
+    NetpbmImage part;
+    x = std::clamp(x, 0, image.width);
+    y = std::clamp(y, 0, image.height);
+    part.width = std::clamp(width, 0, image.width - x);
+    part.height = std::clamp(height, 0, image.height - y);
+    part.channels = image.channels;
+    const size_t rowBytes = static_cast<size_t>(part.width) * image.channels;
+    part.samples.resize(rowBytes * part.height);
+    for (int row = 0; row < part.height; ++row) {
+        const size_t from = (static_cast<size_t>(y + row) * image.width + x) * image.channels;
+        std::copy_n(image.samples.begin() + static_cast<std::ptrdiff_t>(from), rowBytes,
+                    part.samples.begin() + static_cast<std::ptrdiff_t>(rowBytes * row));
+    }
+    return part;
+}

@@ -22,3 +22,5 @@ bool WriteThresholdedPbm(const std::string& path, const NetpbmImage& image, int 
 NetpbmImage ToGrey(const NetpbmImage& image);
 // Box-filter reduction by an integer factor (the last partial cells average what they cover).
 NetpbmImage Shrink(const NetpbmImage& image, int factor);
+// The part of the picture inside the box, clipped to the picture.
+NetpbmImage Crop(const NetpbmImage& image, int x, int y, int width, int height);

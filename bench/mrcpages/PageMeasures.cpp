@@ -1,11 +1,15 @@
 // Picture and text measures for run.sh (no numpy on the build machines):
 //
-//   mrcpage_measure ssim A.ppm B.ppm            mean SSIM of the luma of two pages
+//   mrcpage_measure ssim A.ppm B.ppm [X Y W H]  mean SSIM of the luma of two pages (or of one box)
+//   mrcpage_measure ink CLEAN.ppm SCAN.ppm OUT.ppm  ink Delta E of black and of coloured stroke cores,
+//                                                  median L* of the black cores in the scan and in OUT,
+//                                                  number of black and of coloured core pixels
 //   mrcpage_measure accuracy REF.txt OCR.txt    OCR character accuracy in percent
 //   mrcpage_measure grey IN.ppm OUT.pgm         luma picture
 //   mrcpage_measure shrink IN.ppm OUT.ppm N     box-filter reduction by N
 //   mrcpage_measure threshold IN.ppm OUT.pbm T  bitmap of the pixels darker than T
 #include "CharacterAccuracy.h"
+#include "InkDeltaE.h"
 #include "NetpbmImage.h"
 #include "Ssim.h"
 
@@ -33,7 +37,7 @@ int Fail(const char* what) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        return Fail("usage: mrcpage_measure ssim|accuracy|grey|shrink|threshold ARGS");
+        return Fail("usage: mrcpage_measure ssim|ink|accuracy|grey|shrink|threshold ARGS");
     }
     const std::string command = argv[1];
     if (command == "accuracy") {
@@ -49,7 +53,23 @@ int main(int argc, char** argv) {
         if (!ReadNetpbm(argv[3], second)) {
             return Fail("cannot read the second picture");
         }
+        if (argc >= 8) {
+            const int x = std::atoi(argv[4]), y = std::atoi(argv[5]), w = std::atoi(argv[6]),
+                      h = std::atoi(argv[7]);
+            first = Crop(first, x, y, w, h);
+            second = Crop(second, x, y, w, h);
+        }
         std::printf("%.4f\n", MeanSsim(first, second));
+        return 0;
+    }
+    if (command == "ink" && argc >= 5) {
+        NetpbmImage scan, rendered;
+        if (!ReadNetpbm(argv[3], scan) || !ReadNetpbm(argv[4], rendered)) {
+            return Fail("cannot read the scan or the rendering");
+        }
+        const InkDeltaE ink = MeasureInk(first, scan, rendered);
+        std::printf("%.1f %.1f %.1f %.1f %zu %zu\n", ink.black, ink.colour, ink.scanBlackLightness,
+                    ink.renderedBlackLightness, ink.blackPixels, ink.colourPixels);
         return 0;
     }
     if (command == "grey") {

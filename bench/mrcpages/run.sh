@@ -11,6 +11,7 @@
 # tinted code boxes and a cover (LittleCMS tutorial), tables of hairline rules and charts (zlib's CRC
 # paper), and two of them as grey scans.
 # Needs poppler-utils, tesseract-ocr, djvulibre-bin (installed first from scripts/packages/bench.txt).
+# WORK=DIR keeps the scans and renderings in DIR (one folder per page) instead of a temporary folder.
 # VARIANTS="mrc jpeg-q80" runs only the named variants (djvu-2layer names the DjVu page); the
 # "masks" and "backgr" columns split a page's image bytes into its stencil masks and its background.
 # SEEDS="1 2 3" makes each page once per grain seed (labels end in :sN) and closes with the mean OCR
@@ -24,8 +25,13 @@ bench="$build/bin/mrcpage_bench"
 measure="$build/bin/mrcpage_measure"
 scanner="$build/bin/clustering_bench"
 module="$build/lib/x64/libColourClusteringWrapper.so"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+if [ -n "${WORK:-}" ]; then
+    work="$WORK" # kept: the scans and renderings stay for crops and further measures
+    mkdir -p "$work"
+else
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
+fi
 export OMP_THREAD_LIMIT=1 # tesseract on one core, as the rest of the machine is shared
 
 # Variants of the writer: name and configuration.

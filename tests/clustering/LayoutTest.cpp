@@ -55,7 +55,7 @@ TEST_P(BitDepthTest, TextPageGivesBackgroundAndCoveringMasks) {
     const ScanCanvas canvas = MakeTextPage();
     LayerCollector collector;
     ASSERT_EQ(collector.Run(RealCompressor(), canvas.ToDib(GetParam()), 50, 50), 0);
-    ExpectWellFormed(collector, canvas.Width(), canvas.Height(), 2);
+    ExpectWellFormed(collector, canvas.Width(), canvas.Height(), 3);
     const std::vector<int> coverage = collector.PageCoverage(canvas.Width(), canvas.Height());
     EXPECT_GE(InkRecall(canvas, coverage, 1), 0.85);
     EXPECT_LE(StrayCoverage(canvas, coverage, 2), 0.02);
@@ -150,7 +150,7 @@ TEST(FullPageTest, A4At300DpiIsCompressed) {
     ASSERT_EQ(collector.Run(RealCompressor(), dib, 50, 50), 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("full page compressed in %.3f s (this build)\n", seconds);
-    ExpectWellFormed(collector, canvas.Width(), canvas.Height(), 2);
+    ExpectWellFormed(collector, canvas.Width(), canvas.Height(), 3);
     const std::vector<int> coverage = collector.PageCoverage(canvas.Width(), canvas.Height());
     EXPECT_GE(InkRecall(canvas, coverage, 1), 0.9);
 }

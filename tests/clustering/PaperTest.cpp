@@ -67,9 +67,10 @@ TEST(PictureGrain, SmoothedWithoutBlurringThePicture) {
     ScanCanvas grainy = clean;
     grainy.AddNoise(6.0, 5);
     LayerCollector collector;
-    ASSERT_EQ(collector.Run(RealCompressor(), grainy.ToDib(24), 50, 50), 0);
+    // Level 40: half resolution, so each background pixel is a 2 x 2 block of the scan.
+    ASSERT_EQ(collector.Run(RealCompressor(), grainy.ToDib(24), 50, 40), 0);
     const CapturedLayer& background = collector.Background();
-    ASSERT_EQ(background.width, 300); // half resolution: each pixel is a 2 x 2 block of the scan
+    ASSERT_EQ(background.width, 300);
     const auto blockMean = [](const ScanCanvas& canvas, int bx, int by, int channel) {
         int sum = 0;
         for (int y = by * 2; y < by * 2 + 2; ++y) {

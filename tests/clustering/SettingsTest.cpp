@@ -88,10 +88,26 @@ TEST_P(CompressLevelTest, PicksTheBackgroundFactor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CompressLevelTest,
-                         ::testing::Values(LevelCase{-5, 1}, LevelCase{0, 1}, LevelCase{33, 1},
-                                           LevelCase{34, 2}, LevelCase{50, 2}, LevelCase{66, 2},
-                                           LevelCase{67, 3}, LevelCase{99, 3}, LevelCase{100, 4},
+                         ::testing::Values(LevelCase{-5, 1}, LevelCase{0, 1}, LevelCase{16, 1},
+                                           LevelCase{17, 2}, LevelCase{49, 2}, LevelCase{50, 3},
+                                           LevelCase{83, 3}, LevelCase{84, 4}, LevelCase{100, 4},
                                            LevelCase{250, 4}));
+
+// The background's resolution is a property of the page, not of the scan: the factor grows with the dpi.
+TEST(CompressLevelTest, BackgroundFactorFollowsTheDpi) {
+    const struct { int dpi, factor; } cases[] = {{150, 2}, {300, 3}, {400, 4}, {600, 6}};
+    for (const auto& c : cases) {
+        ScanCanvas canvas(480, 360, {240, 240, 240}, c.dpi);
+        canvas.DrawTextLine(30, 60, 10, 26, 4, {20, 20, 20}, 1);
+        canvas.AddNoise(3.0, 5);
+        LayerCollector collector;
+        ASSERT_EQ(collector.Run(RealCompressor(), canvas.ToDib(24), 50, 50), 0);
+        EXPECT_EQ(collector.Background().width, (canvas.Width() + c.factor - 1) / c.factor)
+            << c.dpi << " dpi";
+        EXPECT_EQ(collector.Background().height, (canvas.Height() + c.factor - 1) / c.factor)
+            << c.dpi << " dpi";
+    }
+}
 
 } // namespace
 } // namespace clusteringtest

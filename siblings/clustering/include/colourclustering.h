@@ -86,9 +86,12 @@ typedef void (*ColorClusteringLogCallback)(const char* format, ...);
  * - sensitivity 0..100 (values outside are clamped; 50 is the usual setting): higher finds fainter and
  *   lower-contrast strokes and keeps more distinct ink colours (up to 12 layers); lower keeps only
  *   strong strokes and merges near colours.
- * - compressLevel 0..100 (clamped): the background is downsampled by 1 + compressLevel * 3 / 100
- *   (integer division): full resolution for 0..33, half for 34..66, a third for 67..99, a quarter
- *   for 100.
+ * - compressLevel 0..100 (clamped): a 300 dpi scan's background is downsampled by
+ *   1 + (compressLevel * 3 + 50) / 100 (integer division): full resolution for 0..16, half for
+ *   17..49, a third (100 dpi) for 50..83, a quarter for 84..100; for other resolutions that factor
+ *   is scaled by dpi / 300 and rounded (at least 1), so a 600 dpi scan's background is 100 dpi too.
+ *   A background that keeps the thin lines of a many-coloured drawing (a chart) is downsampled by
+ *   1 + compressLevel * 3 / 100 instead (half resolution at 50), scaled the same way.
  * Returns 0 on success, else one of the codes above. Faults of the bitmap (codes 1 to 4) are found
  * before the first callback; running out of memory (5) may also happen after the background was delivered.
  */

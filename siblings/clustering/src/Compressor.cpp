@@ -26,7 +26,7 @@ int32_t CompressScan(const uint8_t* dib, int32_t dibSize, const LayerSink& sink,
     if (status != COLORCLUSTERING_OK) {
         return status;
     }
-    const CompressorSettings settings = CompressorSettings::For(sensitivity, compressLevel, scan.dpi);
+    CompressorSettings settings = CompressorSettings::For(sensitivity, compressLevel, scan.dpi);
     LogLine("ColorClustering: scan %d x %d at %d dpi, sensitivity %d, compress level %d\n", scan.width,
             scan.height, scan.dpi, std::clamp(sensitivity, 0, 100), std::clamp(compressLevel, 0, 100));
 
@@ -40,6 +40,10 @@ int32_t CompressScan(const uint8_t* dib, int32_t dibSize, const LayerSink& sink,
     LogLine("ColorClustering: %zu of %zu components are ink, %zu colour layers\n", inkComponents,
             components.size(), clusters.layers.size());
 
+    if (std::any_of(components.begin(), components.end(),
+                    [](const StrokeComponent& c) { return c.drawing; })) {
+        settings.backgroundFactor = settings.drawingFactor;
+    }
     const BackgroundPicture background = BuildBackground(scan, grid, runs, labels, clusters, settings);
     LogLine("ColorClustering: background %d x %d (factor %d)\n", background.width, background.height,
             settings.backgroundFactor);

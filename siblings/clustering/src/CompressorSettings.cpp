@@ -20,7 +20,15 @@ CompressorSettings CompressorSettings::For(int sensitivity, int compressLevel, i
     settings.lineArtSide = std::max(8, dpi / 3);
     settings.mergeDistance = 28.0f - 16.0f * s;
     settings.thinStroke = 3.0f * scale;
-    settings.backgroundFactor = 1 + level * 3 / 100;
+    // The background holds paper, tints and pictures, smooth once the ink is out: at the default
+    // level a third of a 300 dpi scan's resolution, a quarter at 100, the full one at 0. Thin lines
+    // of a drawing left in the background would fade at that resolution, so such a background takes
+    // one step finer. Both factors follow the dpi: a 600 dpi scan gets the background of a 300 dpi one.
+    const auto forDpi = [scale](int factorAt300) {
+        return std::max(1, static_cast<int>(std::lround(static_cast<float>(factorAt300) * scale)));
+    };
+    settings.backgroundFactor = forDpi(1 + (level * 3 + 50) / 100);
+    settings.drawingFactor = forDpi(1 + level * 3 / 100);
     settings.rimWidth = std::max(1, static_cast<int>(std::lround(dpi / 150.0)));
     settings.coverRadius = std::max(1, static_cast<int>(std::lround(dpi / 100.0)));
     return settings;

@@ -15,7 +15,8 @@ struct CompressorSettings {
     float mergeDistance = 20.0f; // ink colours closer than this (CIE Delta E) share a layer
     int maximumColours = 12;     // cap on foreground layers
     float thinStroke = 3.0f;     // strokes this wide or thinner look lighter than their ink
-    int backgroundFactor = 2;    // background downsampling factor
+    int backgroundFactor = 3;    // background downsampling factor
+    int drawingFactor = 2;       // the finer factor for a background that holds line art
     int rimWidth = 2;            // how far the blur of the scanner spreads a stroke's edge
     int coverRadius = 3;         // pixels around a stroke also left out of the background
 

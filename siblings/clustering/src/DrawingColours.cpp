@@ -52,6 +52,7 @@ void DropManyColouredDrawings(const ScanImage& scan, const BackgroundGrid& grid,
         if (spreads[i].count > 0 &&
             spreads[i].sum > settings.mergeDistance * static_cast<double>(spreads[i].count)) {
             components[i].ink = false;
+            components[i].drawing = true;
         }
     }
 }

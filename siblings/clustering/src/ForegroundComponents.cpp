@@ -36,33 +36,54 @@ void MeasureShape(const ScanImage& scan, const BackgroundGrid& grid, const Strok
     }
 }
 
+// A pixel deep inside its stroke: it and its four neighbours all stand out at least half as much as
+// the stroke's strongest pixel. Only there does the scan show the ink undiluted by the paper beside it.
+bool IsInterior(const ScanImage& scan, const BackgroundGrid& grid, int x, int y, int strongest) {
+    if (x <= 0 || y <= 0 || x + 1 >= scan.width || y + 1 >= scan.height) {
+        return false;
+    }
+    const int offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& d : offsets) {
+        if (PaperContrast(scan, grid, x + d[0], y + d[1]) * 2 < strongest) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The ink colour of a component: the mean of its interior core pixels, or, for strokes too thin to
+// have an interior, of its core pixels.
 void MeasureInkColour(const ScanImage& scan, const BackgroundGrid& grid, const StrokeRuns& runs,
                       const RunLabels& labels, std::vector<StrokeComponent>& components) {
     struct CoreSums {
         uint64_t bgr[3] = {0, 0, 0};
         uint64_t count = 0;
     };
-    std::vector<CoreSums> sums(components.size());
+    std::vector<CoreSums> cores(components.size()), interiors(components.size());
     for (size_t i = 0; i < runs.size(); ++i) {
         const StrokeRun& run = runs[i];
         const StrokeComponent& c = components[labels.componentOfRun[i]];
         if (!c.ink) {
             continue;
         }
-        CoreSums& s = sums[labels.componentOfRun[i]];
         const uint8_t* row = scan.Row(run.y);
         for (int x = run.x0; x < run.x1; ++x) {
-            if (IsColourCore(PaperContrast(scan, grid, x, run.y), c.peakContrast)) {
-                for (int k = 0; k < 3; ++k) {
-                    s.bgr[k] += row[x * 3 + k];
-                }
-                ++s.count;
+            if (!IsColourCore(PaperContrast(scan, grid, x, run.y), c.peakContrast)) {
+                continue;
             }
+            CoreSums& s = IsInterior(scan, grid, x, run.y, c.peakContrast)
+                              ? interiors[labels.componentOfRun[i]]
+                              : cores[labels.componentOfRun[i]];
+            for (int k = 0; k < 3; ++k) {
+                s.bgr[k] += row[x * 3 + k];
+            }
+            ++s.count;
         }
     }
     for (size_t i = 0; i < components.size(); ++i) {
-        for (int k = 0; k < 3 && sums[i].count > 0; ++k) {
-            components[i].inkBgr[k] = static_cast<float>(sums[i].bgr[k]) / static_cast<float>(sums[i].count);
+        const CoreSums& s = interiors[i].count > 0 ? interiors[i] : cores[i];
+        for (int k = 0; k < 3 && s.count > 0; ++k) {
+            components[i].inkBgr[k] = static_cast<float>(s.bgr[k]) / static_cast<float>(s.count);
         }
     }
 }

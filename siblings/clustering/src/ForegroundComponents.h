@@ -22,6 +22,7 @@ struct StrokeComponent {
     float inkBgr[3] = {};
     uint8_t paperBgr[3] = {}; // the paper around the strongest pixel // mean colour of the stroke's core
     bool ink = false;         // kept as foreground
+    bool drawing = false;     // line art of many colours, left in the background
 };
 
 // Blur and scanner optics lighten the rim of a stroke; its own colour is read from the pixels that
