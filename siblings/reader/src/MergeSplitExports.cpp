@@ -12,7 +12,7 @@ namespace {
 
 int HandOver(fz_context* ctx, pdf_document* doc, void* context, KpdfrPdfWriter writer) {
     BufferHandle file(ctx);
-    int code = SavePdfToBuffer(ctx, doc, {false, doc->version, KPDFR_STREAMS_PRESERVE}, file.receive());
+    int code = SavePdfToBuffer(ctx, doc, {doc->version, KPDFR_STREAMS_PRESERVE}, file.receive());
     if (code != kOk) {
         return code;
     }

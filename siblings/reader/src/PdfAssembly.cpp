@@ -71,7 +71,7 @@ void RefuseUnreadablePages(fz_context* ctx, const PageObjects& pages, int first,
 }
 
 // MuPDF's output to a file of ours: it is to be committed, not just closed. The position is
-// counted, as a FIFO has none to ask for; only linearizing seeks.
+// counted, as a FIFO has none to ask for; MuPDF never seeks in what it writes.
 struct FileOutput {
     std::FILE* file;
     int64_t position;
@@ -87,16 +87,6 @@ void WriteToFile(fz_context* ctx, void* opaque, const void* data, size_t length)
     output->position += static_cast<int64_t>(length);
 }
 
-void SeekInFile(fz_context* ctx, void* opaque, int64_t offset, int whence) {
-    auto* output = static_cast<FileOutput*>(opaque);
-    off_t position =
-        fseeko(output->file, static_cast<off_t>(offset), whence) == 0 ? ftello(output->file) : -1;
-    if (position < 0) {
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek in the output file");
-    }
-    output->position = position;
-}
-
 int64_t TellInFile(fz_context*, void* opaque) {
     return static_cast<FileOutput*>(opaque)->position;
 }
@@ -104,7 +94,6 @@ int64_t TellInFile(fz_context*, void* opaque) {
 pdf_write_options WriteOptions(const SaveOptions& options) {
     pdf_write_options write = pdf_default_write_options;
     write.do_garbage = 1;
-    write.do_linear = options.linearize ? 1 : 0;
     if (options.streamMode == KPDFR_STREAMS_UNCOMPRESS) {
         write.do_decompress = 1;
     } else if (options.streamMode == KPDFR_STREAMS_COMPRESS) {
@@ -203,7 +192,6 @@ int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options
     FileOutput state{file.file(), 0};
     int code = WriteDocument(ctx, doc, options, [&] {
         fz_output* output = fz_new_output(ctx, kOutputBufferSize, &state, WriteToFile, nullptr, nullptr);
-        output->seek = SeekInFile;
         output->tell = TellInFile;
         return output;
     });
@@ -211,9 +199,6 @@ int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options
 }
 
 int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out) {
-    if (options.linearize) {
-        return kUnsupported;
-    }
     return WriteDocument(ctx, doc, options, [&] {
         *out = fz_new_buffer(ctx, 64 * 1024);
         return fz_new_output_with_buffer(ctx, *out);

@@ -15,14 +15,13 @@ int CreateEmptyPdf(fz_context* ctx, pdf_document** out);
 int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& source, int first, int last);
 
 struct SaveOptions {
-    bool linearize;
     int version;    // times ten
     int streamMode; // KPDFR_STREAMS_*
 };
 
 // Writes the file; 805 when it cannot be (the target is then as it was, see ReplacedFile).
 int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options, const char* path);
-// The whole file in a new buffer the caller drops. Linearizing needs a seekable file: 806.
+// The whole file in a new buffer the caller drops.
 int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out);
 
 } // namespace kpdfr

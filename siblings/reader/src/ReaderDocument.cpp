@@ -116,7 +116,7 @@ int ReaderDocument::Write(const char* path, int flags, int pdfVersion, int strea
     if (code != kOk) {
         return code;
     }
-    SaveOptions options{false, pdfVersion, streamMode};
+    SaveOptions options{pdfVersion, streamMode};
     if (flags == 0) {
         return SavePdfToFile(session_.context(), doc_, options, path);
     }
