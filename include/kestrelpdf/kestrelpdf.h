@@ -630,11 +630,15 @@ KPDF_API int ReadPdfAnnot(const void* pathOrData, long long size, int pageIndex,
                           PdfInfoJsonCallback callback, void* userData);
 
 /* Writes every page of the count files of inputPaths (UTF-8), in order, to a new PDF at outputPath.
- * passwords: null, or count entries, each null or a password. Pages keep their annotations; a file
- * whose every page is taken brings its form fields; the first file brings its document information;
- * the version is the highest of the inputs. The output replaces outputPath only once it is complete
- * (written to a temporary file beside it, as PDFInitForFileFromJsonString does); on failure outputPath
- * stays as it was.
+ * passwords: null, or count entries, each null or a password. Pages keep their annotations, links
+ * included; every file's form fields come along (a top-level field whose name an earlier file took is
+ * renamed "name-2", "name-3"...), and so do its named destinations (renamed the same way) and page
+ * labels (decimal numbers for a file without). With several files, each file's outline goes under one
+ * new item titled with the file's /Title, or its file name. The first file brings its document
+ * information, XMP metadata, /Lang, /ViewerPreferences, embedded files and open action; the version is
+ * the highest of the inputs. The output replaces outputPath only once it is complete (written to a
+ * temporary file beside it, as PDFInitForFileFromJsonString does); on failure outputPath stays as it
+ * was.
  * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null outputPath or inputPaths or a count of 0 or
  * less; PDF_ERR_FILE_OPEN, PDF_ERR_NO_MEMORY, PDF_ERR_READ_DAMAGED, PDF_ERR_READ_PASSWORD for an
  * input; PDF_ERR_READ_WRITE when the output cannot be written. */
@@ -642,7 +646,10 @@ KPDF_API int MergePdfFiles(const char* outputPath, const char* const* inputPaths
                            const char* const* passwords, int count);
 
 /* Writes pages firstPage to lastPage (0-based, inclusive; lastPage -1: the last page) of the PDF at
- * inputPath (UTF-8) to a new PDF at outputPath, as MergePdfFiles does.
+ * inputPath (UTF-8) to a new PDF at outputPath, as MergePdfFiles does with one file: links, outline
+ * items and named destinations that lead to a page of the range lead to its copy (links to other pages
+ * stay, without a target; outline items above kept ones stay, without a page), the page labels
+ * continue as they were, and the form keeps the fields whose widgets are on the pages taken.
  * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null inputPath or outputPath;
  * PDF_ERR_READ_PAGE_RANGE for a range outside the document or an empty one; PDF_ERR_FILE_OPEN,
  * PDF_ERR_NO_MEMORY, PDF_ERR_READ_DAMAGED, PDF_ERR_READ_PASSWORD, PDF_ERR_READ_WRITE. */

@@ -91,6 +91,53 @@ TEST(MergeSplitTest, WholeFilesBringTheirFormFields) {
                           secondWidget.substr(2, secondWidget.size() - 5) + " ]\n");
 }
 
+// Three pages "one", "two", "three": a radio group "choice" with a widget on the first page and one on
+// the third, and a field "ghost" that is its own widget, on no page's /Annots, naming the third page as
+// its page (/P) and as its action's destination.
+std::vector<unsigned char> FormPagesPdf() {
+    MiniPdf pdf;
+    pdf.Add("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 13 0 R] >> >>");
+    pdf.Add("<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+    const char* annots[] = {"/Annots [11 0 R]", "", "/Annots [12 0 R]"};
+    for (int i = 0; i < 3; ++i) {
+        pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 9 0 R >> >> "
+                "/Contents " +
+                std::to_string(6 + i) + " 0 R " + annots[i] + " >>");
+    }
+    for (const char* word : {"one", "two", "three"}) {
+        pdf.AddStream("", std::string("BT /F1 24 Tf 40 100 Td (") + word + ") Tj ET");
+    }
+    pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.Add("<< /FT /Btn /Ff 49152 /T (choice) /Kids [11 0 R 12 0 R] >>");
+    pdf.Add("<< /Type /Annot /Subtype /Widget /Parent 10 0 R /Rect [20 20 40 40] /P 3 0 R >>");
+    pdf.Add("<< /Type /Annot /Subtype /Widget /Parent 10 0 R /Rect [20 20 40 40] /P 5 0 R >>");
+    pdf.Add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (ghost) /Rect [0 0 10 10] /P 5 0 R "
+            "/A << /S /GoTo /D [5 0 R /Fit] >> >>");
+    return pdf.Bytes();
+}
+
+// A split keeps the fields of the widgets it keeps (every field when it takes every page), and nothing a
+// field points at brings another page along.
+TEST(MergeSplitTest, SplitKeepsTheFieldsOfItsWidgetsAndNoOtherPage) {
+    std::string path = ScratchPath("form-pages.pdf");
+    WriteFileBytes(path, FormPagesPdf());
+    for (const auto& [first, last] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 2}, std::pair{0, 2}}) {
+        std::string range = std::to_string(first) + "-" + std::to_string(last);
+        PdfCollector collector;
+        ASSERT_EQ(PdfFileSplit(path.c_str(), nullptr, first, last, &collector, PdfCollector::Write), 0);
+        std::string part = StoreResult(collector, "form-part-" + range + ".pdf");
+        EXPECT_EQ(QpdfComplaints("--check", part), "") << range;
+        EXPECT_EQ(StructureDifferences("split " + Quote(path) + " " + std::to_string(first) + " " +
+                                       std::to_string(last) + " " + Quote(part)),
+                  "")
+            << range;
+        std::string pageObjects =
+            RunCommand("qpdf --qdf --object-streams=disable " + Quote(part) + " - | grep -c '/Type /Page$'")
+                .output;
+        EXPECT_EQ(pageObjects, std::to_string(last - first + 1) + "\n") << range;
+    }
+}
+
 // Three pages "one", "two", "three", the first two under an inner node whose /Count is given.
 std::vector<unsigned char> NestedTreePdf(int innerCount) {
     MiniPdf pdf;

@@ -17,13 +17,6 @@ int QpdfCheck(const std::string& path) {
     return RunCommand("qpdf --check " + Quote(path)).exitCode;
 }
 
-// Exit code and output of a qpdf check; exit 0 with no WARNING line is a clean file.
-std::string QpdfComplaints(const std::string& options, const std::string& path) {
-    CommandResult check = RunCommand("qpdf " + options + " " + Quote(path), true);
-    bool warned = check.output.find("WARNING") != std::string::npos;
-    return check.exitCode == 0 && !warned ? "" : std::to_string(check.exitCode) + ": " + check.output;
-}
-
 TEST(ReaderDocumentTest, WritesAppendedPagesWithNewInformation) {
     READER_FIXTURE_OR_SKIP(whole, FixtureId::ObjectStreams);
     READER_FIXTURE_OR_SKIP(locked, FixtureId::Encrypted);

@@ -92,4 +92,16 @@ bool ReferenceRender(const Fixture& fixture, int pageIndex, int dpi, bool grey, 
     return RunCommand(command).exitCode == 0 && ReadPnm(output, raster);
 }
 
+std::string QpdfComplaints(const std::string& options, const std::string& path) {
+    CommandResult check = RunCommand("qpdf " + options + " " + Quote(path), true);
+    bool warned = check.output.find("WARNING") != std::string::npos;
+    return check.exitCode == 0 && !warned ? "" : std::to_string(check.exitCode) + ": " + check.output;
+}
+
+std::string StructureDifferences(const std::string& arguments) {
+    CommandResult check = RunCommand(
+        "/usr/bin/python3 " + Quote(KPDFR_TEST_SCRIPT_DIR "/carried_structure.py") + " " + arguments, true);
+    return check.exitCode == 0 ? "" : std::to_string(check.exitCode) + ": " + check.output;
+}
+
 } // namespace readertest

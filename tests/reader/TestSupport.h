@@ -59,6 +59,13 @@ struct PdfCollector {
     static int Write(void* context, const unsigned char* bytes, size_t length);
 };
 
+// What qpdf says about the file with the options (--check, --check-linearization); empty when it exits 0
+// without a warning.
+std::string QpdfComplaints(const std::string& options, const std::string& path);
+// What carried_structure.py (beside the tests) finds different between merged or split files and their
+// sources, given its arguments; empty when it finds nothing.
+std::string StructureDifferences(const std::string& arguments);
+
 // Renders one page with mutool draw; grey gives a PGM, else a PPM.
 bool ReferenceRender(const Fixture& fixture, int pageIndex, int dpi, bool grey, Raster& raster);
 

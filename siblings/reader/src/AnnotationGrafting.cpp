@@ -1,7 +1,5 @@
 #include "AnnotationGrafting.h"
 
-#include "ObjectPositions.h"
-
 namespace kpdfr {
 namespace {
 
@@ -14,55 +12,52 @@ template <typename Visitor> void ForEachAnnotation(fz_context* ctx, pdf_obj* ann
     }
 }
 
-pdf_obj* GoToAction(fz_context* ctx, pdf_obj* annot) {
-    pdf_obj* action = pdf_dict_get(ctx, annot, PDF_NAME(A));
-    return pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo)) ? action : nullptr;
-}
-
 // An explicit destination [page /XYZ ...] names its page by reference; it becomes the page index.
-void NumberDestination(fz_context* ctx, const ObjectPositions& pages, pdf_obj* destination) {
+void NumberDestination(fz_context* ctx, const PageMapping& mapping, pdf_obj* destination) {
+    if (!pdf_is_array(ctx, destination)) {
+        return;
+    }
     pdf_obj* target = pdf_array_get(ctx, destination, 0);
-    int pageIndex = pdf_is_indirect(ctx, target) ? FindPosition(pages, pdf_to_num(ctx, target)) : -1;
+    int pageIndex = pdf_is_indirect(ctx, target) ? SourcePageIndex(ctx, mapping, target) : -1;
     if (pageIndex >= 0) {
         pdf_array_put_drop(ctx, destination, 0, pdf_new_int(ctx, pageIndex));
     }
 }
 
-pdf_obj* NewPageReference(fz_context* ctx, pdf_document* doc, pdf_obj* page) {
-    int number = pdf_is_indirect(ctx, page) ? pdf_to_num(ctx, page) : pdf_obj_parent_num(ctx, page);
-    return pdf_new_indirect(ctx, doc, number, 0);
-}
-
-// True when the numbered destination leads to a grafted page; it then names the new page.
-bool ResolveDestination(fz_context* ctx, pdf_document* destination, const PageObjects& destinationPages,
-                        pdf_obj* target, const GraftedPages& pages) {
-    pdf_obj* page = pdf_array_get(ctx, target, 0);
-    if (!pdf_is_int(ctx, page)) {
+// The copy's destination under key of holder leads to the new page; false when it leads nowhere. An array
+// that still names a page by reference was shared with another annotation and is already done.
+bool FollowDestination(fz_context* ctx, const PageMapping& mapping, pdf_obj* holder, pdf_obj* key) {
+    pdf_obj* destination = pdf_dict_get(ctx, holder, key);
+    if (pdf_is_array(ctx, destination)) {
+        pdf_obj* page = pdf_array_get(ctx, destination, 0);
+        if (!pdf_is_int(ctx, page)) {
+            return true;
+        }
+        int sourceIndex = pdf_to_int(ctx, page);
+        if (sourceIndex < mapping.first || sourceIndex > mapping.last) {
+            return false;
+        }
+        pdf_array_put_drop(ctx, destination, 0,
+                           PageReference(ctx, mapping.destination, DestinationPage(mapping, sourceIndex)));
         return true;
     }
-    int sourceIndex = pdf_to_int(ctx, page);
-    if (sourceIndex < pages.first || sourceIndex > pages.last) {
+    pdf_obj* mapped = MapDestination(ctx, mapping, destination);
+    if (mapped == nullptr) {
         return false;
     }
-    pdf_obj* newPage = destinationPages.pages[pages.destinationFirst + sourceIndex - pages.first];
-    pdf_array_put_drop(ctx, target, 0, NewPageReference(ctx, destination, newPage));
+    pdf_dict_put_drop(ctx, holder, key, mapped);
     return true;
 }
 
-void AttachToPage(fz_context* ctx, pdf_document* destination, const PageObjects& destinationPages,
-                  int pageIndex, const GraftedPages& pages) {
-    pdf_obj* page = destinationPages.pages[pageIndex];
+void AttachToPage(fz_context* ctx, const PageMapping& mapping, pdf_obj* page) {
     ForEachAnnotation(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots)), [&](pdf_obj* annot) {
-        pdf_dict_put_drop(ctx, annot, PDF_NAME(P), NewPageReference(ctx, destination, page));
-        if (pdf_is_array(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Dest))) &&
-            !ResolveDestination(ctx, destination, destinationPages, pdf_dict_get(ctx, annot, PDF_NAME(Dest)),
-                                pages)) {
+        pdf_dict_put_drop(ctx, annot, PDF_NAME(P), PageReference(ctx, mapping.destination, page));
+        if (pdf_dict_get(ctx, annot, PDF_NAME(Dest)) != nullptr &&
+            !FollowDestination(ctx, mapping, annot, PDF_NAME(Dest))) {
             pdf_dict_del(ctx, annot, PDF_NAME(Dest));
         }
         pdf_obj* action = GoToAction(ctx, annot);
-        if (pdf_is_array(ctx, pdf_dict_get(ctx, action, PDF_NAME(D))) &&
-            !ResolveDestination(ctx, destination, destinationPages, pdf_dict_get(ctx, action, PDF_NAME(D)),
-                                pages)) {
+        if (action != nullptr && !FollowDestination(ctx, mapping, action, PDF_NAME(D))) {
             pdf_dict_del(ctx, annot, PDF_NAME(A));
         }
     });
@@ -70,51 +65,29 @@ void AttachToPage(fz_context* ctx, pdf_document* destination, const PageObjects&
 
 } // namespace
 
-void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages) {
-    ObjectPositions pages;
-    fz_var(pages);
-    fz_try(ctx) {
-        pages.entries = fz_malloc_array(ctx, sourcePages.count, ObjectPosition);
-        for (; pages.count < sourcePages.count; ++pages.count) {
-            pages.entries[pages.count] = {pdf_to_num(ctx, sourcePages.pages[pages.count]), pages.count};
-        }
-        SortByObjectNumber(pages);
-        for (int pageIndex = 0; pageIndex < sourcePages.count; ++pageIndex) {
-            ForEachAnnotation(ctx, pdf_dict_get(ctx, sourcePages.pages[pageIndex], PDF_NAME(Annots)),
-                              [&](pdf_obj* annot) {
-                                  pdf_dict_del(ctx, annot, PDF_NAME(P));
-                                  pdf_obj* destination = pdf_dict_get(ctx, annot, PDF_NAME(Dest));
-                                  if (pdf_is_array(ctx, destination)) {
-                                      NumberDestination(ctx, pages, destination);
-                                  }
-                                  pdf_obj* action = GoToAction(ctx, annot);
-                                  if (pdf_is_array(ctx, pdf_dict_get(ctx, action, PDF_NAME(D)))) {
-                                      NumberDestination(ctx, pages, pdf_dict_get(ctx, action, PDF_NAME(D)));
-                                  }
-                              });
-        }
-    }
-    fz_always(ctx) {
-        fz_free(ctx, pages.entries);
-    }
-    fz_catch(ctx) {
-        fz_rethrow(ctx);
+void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages, const PageMapping& mapping) {
+    for (int pageIndex = 0; pageIndex < sourcePages.count; ++pageIndex) {
+        ForEachAnnotation(ctx, pdf_dict_get(ctx, sourcePages.pages[pageIndex], PDF_NAME(Annots)),
+                          [&](pdf_obj* annot) {
+                              pdf_dict_del(ctx, annot, PDF_NAME(P));
+                              NumberDestination(ctx, mapping, pdf_dict_get(ctx, annot, PDF_NAME(Dest)));
+                              pdf_obj* action = GoToAction(ctx, annot);
+                              NumberDestination(ctx, mapping, pdf_dict_get(ctx, action, PDF_NAME(D)));
+                          });
     }
 }
 
 void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, const PageObjects& sourcePages,
-                       pdf_document* destination, const PageObjects& destinationPages,
-                       const GraftedPages& pages) {
-    for (int sourceIndex = pages.first; sourceIndex <= pages.last; ++sourceIndex) {
+                       const PageMapping& mapping) {
+    for (int sourceIndex = mapping.first; sourceIndex <= mapping.last; ++sourceIndex) {
         pdf_obj* annots = pdf_dict_get(ctx, sourcePages.pages[sourceIndex], PDF_NAME(Annots));
         if (pdf_array_len(ctx, annots) > 0) {
-            pdf_obj* page = destinationPages.pages[pages.destinationFirst + sourceIndex - pages.first];
+            pdf_obj* page = DestinationPage(mapping, sourceIndex);
             pdf_dict_put_drop(ctx, page, PDF_NAME(Annots), pdf_graft_mapped_object(ctx, map, annots));
         }
     }
-    for (int sourceIndex = pages.first; sourceIndex <= pages.last; ++sourceIndex) {
-        AttachToPage(ctx, destination, destinationPages, pages.destinationFirst + sourceIndex - pages.first,
-                     pages);
+    for (int sourceIndex = mapping.first; sourceIndex <= mapping.last; ++sourceIndex) {
+        AttachToPage(ctx, mapping, DestinationPage(mapping, sourceIndex));
     }
 }
 

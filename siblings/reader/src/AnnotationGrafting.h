@@ -7,23 +7,19 @@
 // to the new pages, and links lead to the new pages or, when their target was left behind, nowhere.
 #pragma once
 
-#include "PageObjects.h"
+#include "DestinationMapping.h"
 
 #include <mupdf/pdf.h>
 
 namespace kpdfr {
 
-struct GraftedPages {
-    int first; // source page indices, inclusive
-    int last;
-    int destinationFirst; // where the first of them landed
-};
-
-// Raise MuPDF errors; call inside fz_try. sourcePages holds every page of the source (its trusted
-// page count, see OpenedPdf), destinationPages every page of the destination after the grafting.
-void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages);
+// Raise MuPDF errors; call inside fz_try. sourcePages holds every page of the source (its trusted page
+// count, see OpenedPdf). Detaching drops every annotation's /P and puts page indices in place of the
+// page references of explicit destinations.
+void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages, const PageMapping& mapping);
+// After the grafting: the copies of the taken pages' annotations on the new pages, their destinations
+// mapped (MapDestination), and those that lead nowhere dropped (the link stays, without a target).
 void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, const PageObjects& sourcePages,
-                       pdf_document* destination, const PageObjects& destinationPages,
-                       const GraftedPages& pages);
+                       const PageMapping& mapping);
 
 } // namespace kpdfr

@@ -1,4 +1,5 @@
 // Merging whole files and splitting page ranges out of one, each into a new PDF handed to a writer.
+#include "AssembledPdf.h"
 #include "ExportGuard.h"
 #include "MupdfHandle.h"
 #include "MupdfSession.h"
@@ -10,9 +11,14 @@ using namespace kpdfr;
 
 namespace {
 
-int HandOver(fz_context* ctx, pdf_document* doc, void* context, KpdfrPdfWriter writer) {
+int HandOver(fz_context* ctx, AssembledPdf& assembly, void* context, KpdfrPdfWriter writer) {
+    int code = assembly.Finish();
+    if (code != kOk) {
+        return code;
+    }
     BufferHandle file(ctx);
-    int code = SavePdfToBuffer(ctx, doc, {doc->version, KPDFR_STREAMS_PRESERVE}, file.receive());
+    pdf_document* doc = assembly.pdf();
+    code = SavePdfToBuffer(ctx, doc, {doc->version, KPDFR_STREAMS_PRESERVE}, file.receive());
     if (code != kOk) {
         return code;
     }
@@ -21,10 +27,10 @@ int HandOver(fz_context* ctx, pdf_document* doc, void* context, KpdfrPdfWriter w
     return writer(context, bytes, length) == 0 ? kOk : kOutputFailed;
 }
 
-int AppendFile(fz_context* ctx, pdf_document* destination, const char* path, const char* password) {
+int AppendFile(fz_context* ctx, AssembledPdf& destination, const char* path, const char* password) {
     OpenedPdf source(ctx);
     int code = source.OpenFile(path, password);
-    return code == kOk ? AppendPages(ctx, destination, source, 0, source.pageCount() - 1) : code;
+    return code == kOk ? destination.Append(source, 0, source.pageCount() - 1, path) : code;
 }
 
 } // namespace
@@ -36,13 +42,13 @@ extern "C" KPDFR_API int PdfFilesMerge(const char* const* inputPaths, const char
             return static_cast<int>(kInvalidArgument);
         }
         MupdfSession session;
-        DocumentHandle merged(session.context());
-        int code = CreateEmptyPdf(session.context(), merged.receive());
+        AssembledPdf merged(session.context());
+        int code = merged.Create();
         for (int i = 0; code == kOk && i < count; ++i) {
             const char* password = passwords != nullptr ? passwords[i] : nullptr;
-            code = AppendFile(session.context(), merged.get(), inputPaths[i], password);
+            code = AppendFile(session.context(), merged, inputPaths[i], password);
         }
-        return code == kOk ? HandOver(session.context(), merged.get(), context, writer) : code;
+        return code == kOk ? HandOver(session.context(), merged, context, writer) : code;
     });
 }
 
@@ -62,11 +68,11 @@ extern "C" KPDFR_API int PdfFileSplit(const char* inputPath, const char* passwor
         if (firstPage < 0 || last < firstPage || last >= source.pageCount()) {
             return static_cast<int>(kPageOutOfRange);
         }
-        DocumentHandle part(session.context());
-        code = CreateEmptyPdf(session.context(), part.receive());
+        AssembledPdf part(session.context());
+        code = part.Create();
         if (code == kOk) {
-            code = AppendPages(session.context(), part.get(), source, firstPage, last);
+            code = part.Append(source, firstPage, last, inputPath);
         }
-        return code == kOk ? HandOver(session.context(), part.get(), context, writer) : code;
+        return code == kOk ? HandOver(session.context(), part, context, writer) : code;
     });
 }

@@ -1,18 +1,11 @@
-// Building new PDF documents from pages of others, and writing them.
+// New PDF documents, and writing them.
 #pragma once
 
-#include "OpenedPdf.h"
+#include <mupdf/pdf.h>
 
 namespace kpdfr {
 
 int CreateEmptyPdf(fz_context* ctx, pdf_document** out);
-
-// Copies pages first..last (inclusive) with everything they use, annotations included, to the end
-// of destination, and the form fields when every page comes along. The source's annotations are
-// changed on the way (see AnnotationGrafting.h). The
-// first pages a destination receives also bring their document's /Info and PDF version. A page whose
-// object is not a dictionary fails the whole call with 801.
-int AppendPages(fz_context* ctx, pdf_document* destination, const OpenedPdf& source, int first, int last);
 
 struct SaveOptions {
     int version;    // times ten

@@ -4,7 +4,6 @@
 #include "InfoKeys.h"
 #include "MupdfHandle.h"
 #include "OpenedPdf.h"
-#include "PdfAssembly.h"
 #include "QpdfFinishing.h"
 #include "ReaderCodes.h"
 #include <kestrelpdf/kestrelpdfr.h>
@@ -29,19 +28,9 @@ bool ParseJsonObject(const char* text, Json::Value& value) {
 
 } // namespace
 
-ReaderDocument::~ReaderDocument() {
-    pdf_drop_document(session_.context(), doc_);
-}
-
 int ReaderDocument::Create() {
-    fz_context* ctx = session_.context();
-    if (ctx == nullptr) {
-        return kNoMemory;
-    }
-    pdf_drop_document(ctx, doc_);
-    doc_ = nullptr;
     information_.clear();
-    return CreateEmptyPdf(ctx, &doc_);
+    return assembly_.Create();
 }
 
 int ReaderDocument::SetInformation(const char* json) {
@@ -68,7 +57,7 @@ int ReaderDocument::SetInformation(const char* json) {
 }
 
 int ReaderDocument::AppendPages(const char* path, const char* password, int pageIndex) {
-    if (doc_ == nullptr) {
+    if (assembly_.pdf() == nullptr) {
         return kInvalidArgument;
     }
     OpenedPdf source(session_.context());
@@ -77,12 +66,12 @@ int ReaderDocument::AppendPages(const char* path, const char* password, int page
         return code;
     }
     if (pageIndex == -1) {
-        return kpdfr::AppendPages(session_.context(), doc_, source, 0, source.pageCount() - 1);
+        return assembly_.Append(source, 0, source.pageCount() - 1, path);
     }
     if (pageIndex < 0 || pageIndex >= source.pageCount()) {
         return kPageOutOfRange;
     }
-    return kpdfr::AppendPages(session_.context(), doc_, source, pageIndex, pageIndex);
+    return assembly_.Append(source, pageIndex, pageIndex, path);
 }
 
 int ReaderDocument::ApplyInformation() {
@@ -90,10 +79,10 @@ int ReaderDocument::ApplyInformation() {
     int code = kOk;
     fz_var(code);
     fz_try(ctx) {
-        pdf_obj* trailer = pdf_trailer(ctx, doc_);
+        pdf_obj* trailer = pdf_trailer(ctx, assembly_.pdf());
         pdf_obj* info = pdf_dict_get(ctx, trailer, PDF_NAME(Info));
         if (!pdf_is_dict(ctx, info) && !information_.empty()) {
-            info = pdf_add_new_dict(ctx, doc_, static_cast<int>(kInfoKeyCount));
+            info = pdf_add_new_dict(ctx, assembly_.pdf(), static_cast<int>(kInfoKeyCount));
             pdf_dict_put_drop(ctx, trailer, PDF_NAME(Info), info);
         }
         for (const auto& entry : information_) {
@@ -107,25 +96,28 @@ int ReaderDocument::ApplyInformation() {
 }
 
 int ReaderDocument::Write(const char* path, int flags, int pdfVersion, int streamMode) {
-    if (doc_ == nullptr || path == nullptr || (flags & ~kKnownFlags) != 0 || pdfVersion < kFirstVersion ||
-        pdfVersion > kLastVersion || streamMode < KPDFR_STREAMS_PRESERVE ||
+    if (assembly_.pdf() == nullptr || path == nullptr || (flags & ~kKnownFlags) != 0 ||
+        pdfVersion < kFirstVersion || pdfVersion > kLastVersion || streamMode < KPDFR_STREAMS_PRESERVE ||
         streamMode > KPDFR_STREAMS_COMPRESS) {
         return kInvalidArgument;
     }
     int code = ApplyInformation();
+    if (code == kOk) {
+        code = assembly_.Finish();
+    }
     if (code != kOk) {
         return code;
     }
     SaveOptions options{pdfVersion, streamMode};
     if (flags == 0) {
-        return SavePdfToFile(session_.context(), doc_, options, path);
+        return SavePdfToFile(session_.context(), assembly_.pdf(), options, path);
     }
     return SaveFinishedByQpdf(options, flags, path);
 }
 
 int ReaderDocument::SaveFinishedByQpdf(const SaveOptions& options, int flags, const char* path) {
     BufferHandle plain(session_.context());
-    int code = SavePdfToBuffer(session_.context(), doc_, options, plain.receive());
+    int code = SavePdfToBuffer(session_.context(), assembly_.pdf(), options, plain.receive());
     if (code != kOk) {
         return code;
     }

@@ -1,6 +1,7 @@
 // A document assembled from pages of existing files, with replaced information, written to a file.
 #pragma once
 
+#include "AssembledPdf.h"
 #include "MupdfSession.h"
 #include "PdfAssembly.h"
 
@@ -15,7 +16,6 @@ namespace kpdfr {
 class ReaderDocument {
 public:
     ReaderDocument() = default;
-    ~ReaderDocument();
     ReaderDocument(const ReaderDocument&) = delete;
     ReaderDocument& operator=(const ReaderDocument&) = delete;
 
@@ -34,7 +34,7 @@ private:
     int SaveFinishedByQpdf(const SaveOptions& options, int flags, const char* path);
 
     MupdfSession session_;
-    pdf_document* doc_ = nullptr;
+    AssembledPdf assembly_{session_.context()};
     // Index into the information keys, and the UTF-8 text.
     std::vector<std::pair<size_t, std::string>> information_;
 };

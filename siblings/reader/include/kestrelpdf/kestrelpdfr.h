@@ -109,12 +109,19 @@ KPDFR_API int GetPdfAnnot(const void* pathOrData, long long size, int pageIndex,
                           KpdfrJsonCallback callback, void* userData);
 
 /* passwords may be null, and so may its entries. One call of writer with the whole result. Pages
- * keep their annotations; links to pages left out lose their destination. A file whose every page
- * is taken also brings its form fields; the first file brings its document information. A page
- * whose object is not a dictionary fails the call with 801 (rendering such a page gives 804). */
+ * keep their annotations; links to pages left out lose their destination. Every file brings its form
+ * fields (a top-level field whose name an earlier file took becomes "name-2", "name-3"...), named
+ * destinations (renamed the same way) and page labels (decimal for a file without, when another has
+ * them); with several files, each file's outline goes under one new item titled with its /Title or file
+ * name. The first file brings its /Info, XMP metadata, /Lang, /ViewerPreferences, /PageMode,
+ * /PageLayout, embedded files and open action. A page whose object is not a dictionary fails the call
+ * with 801 (rendering such a page gives 804). */
 KPDFR_API int PdfFilesMerge(const char* const* inputPaths, const char* const* passwords, int count,
                             void* context, KpdfrPdfWriter writer);
-/* Pages firstPage..lastPage (inclusive; lastPage -1: the last page) as a new PDF. */
+/* Pages firstPage..lastPage (inclusive; lastPage -1: the last page) as a new PDF, as a merge of one
+ * file: the outline items that lead into the range (and those above them, without a page when theirs is
+ * outside), the named destinations of its pages, its page labels, and the form fields whose widgets are
+ * on its pages. */
 KPDFR_API int PdfFileSplit(const char* inputPath, const char* password, int firstPage, int lastPage,
                            void* context, KpdfrPdfWriter writer);
 

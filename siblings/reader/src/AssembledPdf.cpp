@@ -1,0 +1,188 @@
+#include "AssembledPdf.h"
+
+#include "AnnotationGrafting.h"
+#include "DocumentEntries.h"
+#include "FormFields.h"
+#include "GraftPreparation.h"
+#include "MupdfSession.h"
+#include "NamedDestinations.h"
+#include "OutlineCopy.h"
+#include "PageLabelCopy.h"
+#include "PdfAssembly.h"
+#include "ReaderCodes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kpdfr {
+namespace {
+
+// Plain data so that it can live across MuPDF calls that may jump; freed by FreeScratch.
+struct AppendScratch {
+    pdf_graft_map* map = nullptr;
+    PageObjects sourcePages;
+    PageMapping mapping;
+    GraftWalk walk;
+    pdf_obj* fields = nullptr;
+};
+
+void FreeScratch(fz_context* ctx, AppendScratch& scratch) {
+    pdf_drop_graft_map(ctx, scratch.map);
+    fz_free(ctx, scratch.sourcePages.pages);
+    fz_free(ctx, scratch.mapping.sourcePages.entries);
+    fz_free(ctx, scratch.mapping.destinationPages.pages);
+    pdf_drop_obj(ctx, scratch.mapping.keptNames);
+    FreeGraftWalk(ctx, scratch.walk);
+    pdf_drop_obj(ctx, scratch.fields);
+}
+
+// A page object that is not a dictionary holds nothing to carry over; an empty page in its place would
+// pass for the page.
+void RefuseUnreadablePages(fz_context* ctx, const PageObjects& pages, int first, int last) {
+    for (int page = first; page <= last; ++page) {
+        if (!pdf_is_dict(ctx, pages.pages[page])) {
+            fz_throw(ctx, FZ_ERROR_GENERIC, "page %d cannot be read", page + 1);
+        }
+    }
+}
+
+void NumberSourcePages(fz_context* ctx, const PageObjects& pages, ObjectPositions& positions) {
+    positions.entries = fz_malloc_array(ctx, std::max(pages.count, 1), ObjectPosition);
+    for (positions.count = 0; positions.count < pages.count; ++positions.count) {
+        positions.entries[positions.count] = {pdf_to_num(ctx, pages.pages[positions.count]), positions.count};
+    }
+    SortByObjectNumber(positions);
+}
+
+// What the graft copies from the source, readied before anything is copied.
+void PrepareSource(fz_context* ctx, const OpenedPdf& source, AppendScratch& scratch, bool firstSource) {
+    for (int page = scratch.mapping.first; page <= scratch.mapping.last; ++page) {
+        PrepareForGraft(ctx, source.pdf(), scratch.sourcePages.pages[page], source.size(), scratch.walk);
+    }
+    PrepareForGraft(ctx, source.pdf(), scratch.fields, source.size(), scratch.walk);
+    PrepareForGraft(ctx, source.pdf(), pdf_dict_get(ctx, FormOf(ctx, source.pdf()), PDF_NAME(DR)),
+                    source.size(), scratch.walk);
+    if (firstSource) {
+        PrepareDocumentEntries(ctx, source.pdf(), source.size(), scratch.walk);
+    }
+}
+
+// The title of a source's outline item: its /Info title, else its file name.
+const char* SourceTitle(fz_context* ctx, pdf_document* source, const char* inputName) {
+    const char* title = pdf_dict_get_text_string(
+        ctx, pdf_dict_get(ctx, pdf_trailer(ctx, source), PDF_NAME(Info)), PDF_NAME(Title));
+    if (*title != 0 || inputName == nullptr) {
+        return title;
+    }
+    const char* slash = std::strrchr(inputName, '/');
+    return slash != nullptr ? slash + 1 : inputName;
+}
+
+} // namespace
+
+AssembledPdf::~AssembledPdf() {
+    Clear();
+}
+
+void AssembledPdf::Clear() {
+    pdf_drop_obj(ctx_, names_);
+    pdf_drop_obj(ctx_, labels_);
+    pdf_drop_obj(ctx_, sourceItems_);
+    pdf_drop_document(ctx_, doc_);
+    names_ = labels_ = sourceItems_ = nullptr;
+    doc_ = nullptr;
+    anyLabels_ = false;
+}
+
+int AssembledPdf::Create() {
+    if (ctx_ == nullptr) {
+        return kNoMemory;
+    }
+    Clear();
+    int code = CreateEmptyPdf(ctx_, &doc_);
+    if (code != kOk) {
+        return code;
+    }
+    fz_try(ctx_) {
+        names_ = pdf_new_dict(ctx_, doc_, 64);
+        labels_ = pdf_new_array(ctx_, doc_, 8);
+        sourceItems_ = pdf_new_array(ctx_, doc_, 4);
+    }
+    fz_catch(ctx_) {
+        code = CodeForCaughtError(ctx_, kUnsupported);
+        Clear();
+    }
+    return code;
+}
+
+int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const char* inputName) {
+    if (doc_ == nullptr) {
+        return kInvalidArgument;
+    }
+    fz_context* ctx = ctx_;
+    AppendScratch scratch;
+    int code = kOk;
+    fz_var(scratch);
+    fz_var(code);
+    fz_try(ctx) {
+        pdf_document* pdf = source.pdf();
+        FindPageObjects(ctx, pdf, source.pageCount(), scratch.sourcePages);
+        RefuseUnreadablePages(ctx, scratch.sourcePages, first, last);
+        PageMapping& mapping = scratch.mapping;
+        NumberSourcePages(ctx, scratch.sourcePages, mapping.sourcePages);
+        mapping.sourceCount = source.pageCount();
+        mapping.first = first;
+        mapping.last = last;
+        mapping.destinationFirst = pdf_count_pages(ctx, doc_);
+        mapping.destination = doc_;
+        bool firstSource = mapping.destinationFirst == 0;
+
+        MarkPageTree(ctx, pdf, scratch.sourcePages, scratch.walk);
+        scratch.fields = PrepareFormFields(ctx, pdf, scratch.sourcePages, first, last, doc_);
+        DetachAnnotationsFromPages(ctx, scratch.sourcePages, mapping);
+        PrepareSource(ctx, source, scratch, firstSource);
+
+        scratch.map = pdf_new_graft_map(ctx, doc_);
+        for (int page = first; page <= last; ++page) {
+            pdf_graft_mapped_page(ctx, scratch.map, -1, pdf, page);
+        }
+        FindPageObjects(ctx, doc_, pdf_count_pages(ctx, doc_), mapping.destinationPages);
+        mapping.keptNames = pdf_new_dict(ctx, doc_, 64);
+        CarryNamedDestinations(ctx, pdf, mapping, names_);
+        AttachAnnotations(ctx, scratch.map, scratch.sourcePages, mapping);
+        AdoptFormFields(ctx, doc_, scratch.map, pdf, scratch.fields);
+        OutlineSource outline{pdf, source.size(), SourceTitle(ctx, pdf, inputName)};
+        pdf_array_push_drop(ctx, sourceItems_, CopyOutline(ctx, outline, mapping, scratch.map, scratch.walk));
+        anyLabels_ = CarryPageLabels(ctx, pdf, first, last, mapping.destinationFirst, labels_) || anyLabels_;
+        if (firstSource) {
+            AdoptDocumentEntries(ctx, pdf, mapping, scratch.map);
+        }
+        doc_->version = std::max(doc_->version, pdf->version);
+    }
+    fz_always(ctx) {
+        FreeScratch(ctx, scratch);
+    }
+    fz_catch(ctx) {
+        code = CodeForCaughtError(ctx, kNotPdf);
+    }
+    return code;
+}
+
+int AssembledPdf::Finish() {
+    if (doc_ == nullptr) {
+        return kInvalidArgument;
+    }
+    int code = kOk;
+    fz_var(code);
+    fz_try(ctx_) {
+        PlaceOutlines(ctx_, doc_, sourceItems_);
+        PlaceNamedDestinations(ctx_, doc_, names_);
+        PlacePageLabels(ctx_, doc_, labels_, anyLabels_);
+    }
+    fz_catch(ctx_) {
+        code = CodeForCaughtError(ctx_, kOutputFailed);
+    }
+    return code;
+}
+
+} // namespace kpdfr
