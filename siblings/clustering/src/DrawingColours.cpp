@@ -30,7 +30,7 @@ void DropManyColouredDrawings(const ScanImage& scan, const BackgroundGrid& grid,
     std::vector<Spread> spreads(components.size());
     for (const size_t i : drawings) {
         const StrokeComponent& c = components[i];
-        spreads[i].ink = ToLab(c.inkBgr[2], c.inkBgr[1], c.inkBgr[0]);
+        spreads[i].ink = ToLab(c.coreBgr[2], c.coreBgr[1], c.coreBgr[0]);
     }
     for (size_t i = 0; i < runs.size(); ++i) {
         const StrokeRun& run = runs[i];

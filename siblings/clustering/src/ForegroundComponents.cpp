@@ -81,9 +81,13 @@ void MeasureInkColour(const ScanImage& scan, const BackgroundGrid& grid, const S
         }
     }
     for (size_t i = 0; i < components.size(); ++i) {
-        const CoreSums& s = interiors[i].count > 0 ? interiors[i] : cores[i];
-        for (int k = 0; k < 3 && s.count > 0; ++k) {
-            components[i].inkBgr[k] = static_cast<float>(s.bgr[k]) / static_cast<float>(s.count);
+        const uint64_t count = cores[i].count + interiors[i].count;
+        for (int k = 0; k < 3 && count > 0; ++k) {
+            components[i].coreBgr[k] =
+                static_cast<float>(cores[i].bgr[k] + interiors[i].bgr[k]) / static_cast<float>(count);
+            components[i].inkBgr[k] = interiors[i].count > 0 ? static_cast<float>(interiors[i].bgr[k]) /
+                                                                   static_cast<float>(interiors[i].count)
+                                                             : components[i].coreBgr[k];
         }
     }
 }

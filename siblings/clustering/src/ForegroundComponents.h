@@ -19,7 +19,8 @@ struct StrokeComponent {
     int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1; // inclusive box
     int32_t picturePixels = 0;                                          // pixels lying in picture cells
     int32_t peakContrast = 0;                                           // largest distance from the paper
-    float inkBgr[3] = {};
+    float inkBgr[3] = {};     // mean colour of the stroke's interior (of its core when it has none)
+    float coreBgr[3] = {};    // mean colour of the stroke's core
     uint8_t paperBgr[3] = {}; // the paper around the strongest pixel // mean colour of the stroke's core
     bool ink = false;         // kept as foreground
     bool drawing = false;     // line art of many colours, left in the background

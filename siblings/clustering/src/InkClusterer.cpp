@@ -245,7 +245,7 @@ InkClusters ClusterInk(const std::vector<StrokeComponent>& components, const Com
         if (c.ink) {
             InkSample sample;
             sample.component = static_cast<int32_t>(i);
-            sample.lab = ToLab(c.inkBgr[2], c.inkBgr[1], c.inkBgr[0]);
+            sample.lab = ToLab(c.coreBgr[2], c.coreBgr[1], c.coreBgr[0]);
             sample.paper = ToLab(c.paperBgr[2], c.paperBgr[1], c.paperBgr[0]);
             sample.weight = static_cast<double>(c.area);
             // Area over the larger of run count and box width: the stroke width of vertical and

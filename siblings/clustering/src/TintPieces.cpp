@@ -63,8 +63,8 @@ void DropPiecesOfTints(const ScanImage& scan, const BackgroundGrid& grid, const 
             continue;
         }
         const YccColour ink =
-            ToYcc(static_cast<int>(c.inkBgr[0] + 0.5f), static_cast<int>(c.inkBgr[1] + 0.5f),
-                  static_cast<int>(c.inkBgr[2] + 0.5f));
+            ToYcc(static_cast<int>(c.coreBgr[0] + 0.5f), static_cast<int>(c.coreBgr[1] + 0.5f),
+                  static_cast<int>(c.coreBgr[2] + 0.5f));
         const YccColour paper = ToYcc(c.paperBgr[0], c.paperBgr[1], c.paperBgr[2]);
         if (!TintCellNear(grid, run.x0, run.x1, run.y, ink, paper)) {
             continue; // the common case: text on paper, with no tint of its colour around
