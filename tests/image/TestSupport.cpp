@@ -75,7 +75,19 @@ int DecodedDib::index(int x, int y) const {
 DecodedDib readDib(const Bytes& dib) {
     DecodedDib out;
     EXPECT_GE(dib.size(), 40u);
-    EXPECT_EQ(le32(dib, 0), 40u);
+    // 40 bytes, or a V5 header that embeds the image's ICC profile after the rows.
+    const uint32_t header = le32(dib, 0);
+    EXPECT_TRUE(header == 40 || header == 124) << header;
+    size_t end = dib.size();
+    if (header == 124 && dib.size() >= 124) {
+        EXPECT_EQ(le32(dib, 56), 0x4D424544u) << "PROFILE_EMBEDDED";
+        const size_t at = le32(dib, 112), length = le32(dib, 116);
+        EXPECT_EQ(at + length, dib.size());
+        if (at + length == dib.size()) {
+            out.profile.assign(dib.begin() + long(at), dib.end());
+            end = at;
+        }
+    }
     out.width = int(le32(dib, 4));
     const int height = int(le32(dib, 8));
     EXPECT_GT(height, 0) << "DIBs made by the library are bottom-up";
@@ -88,11 +100,11 @@ DecodedDib readDib(const Bytes& dib) {
     if (entries == 0 && out.bitCount <= 8)
         entries = 1u << out.bitCount;
     for (uint32_t i = 0; i < entries; ++i)
-        out.palette.push_back({dib[42 + i * 4], dib[41 + i * 4], dib[40 + i * 4]});
+        out.palette.push_back({dib[header + 2 + i * 4], dib[header + 1 + i * 4], dib[header + i * 4]});
     const size_t stride = dibStride(out.width, out.bitCount);
-    const size_t offset = 40 + size_t(entries) * 4;
-    EXPECT_EQ(dib.size(), offset + stride * size_t(height));
-    if (dib.size() != offset + stride * size_t(height))
+    const size_t offset = header + size_t(entries) * 4;
+    EXPECT_EQ(end, offset + stride * size_t(height));
+    if (end != offset + stride * size_t(height))
         return out;
     for (int y = 0; y < height; ++y) {
         const size_t start = offset + size_t(height - 1 - y) * stride;

@@ -30,6 +30,7 @@ struct DecodedDib {
     uint32_t xPerMetre = 0, yPerMetre = 0;
     std::vector<Colour> palette;
     std::vector<Bytes> rows; // top row first, stride bytes each
+    Bytes profile;           // the ICC profile a V5 header embeds; empty when none
     Colour pixel(int x, int y) const;
     int index(int x, int y) const;
 };

@@ -3,7 +3,10 @@
  * A packed DIB is a 40-byte BITMAPINFOHEADER, then the colour table (4 bytes per entry: blue, green,
  * red, 0), then the pixel rows, each padded to a multiple of 4 bytes, all little-endian. DIBs made by
  * this library are bottom-up (positive biHeight), uncompressed (biCompression 0), and carry the
- * resolution of the file in biXPelsPerMeter / biYPelsPerMeter (0 when the file has none).
+ * resolution of the file in biXPelsPerMeter / biYPelsPerMeter (0 when the file has none). When the file
+ * has an ICC profile that describes the DIB's colours (grey or RGB), the header is a 124-byte
+ * BITMAPV5HEADER instead, with bV5CSType PROFILE_EMBEDDED and bV5ProfileData / bV5ProfileSize pointing
+ * to the profile after the rows (the offset counts from the header); the rest of the header is zero.
  *
  * Every function returns 0 on success or one of the KIMG_ERR_* codes. No function keeps a pointer it
  * was given after it returns, and every callback is called synchronously on the calling thread. Bytes
@@ -75,7 +78,10 @@ typedef int (*KimgAllocator)(void** outBuffer, size_t size);
  * keeps the file's black/white order, grey images 8-bit DIBs with a 256-grey table, palette images 4- or
  * 8-bit DIBs with the palette, all others 24-bit BGR. Alpha is composited onto white. A JPEG's picture
  * is turned upright by its EXIF orientation (orientations 5 to 8 swap width, height and resolutions). The
- * reduced-resolution copies (thumbnails) and transparency masks of a TIFF are not images of their own. */
+ * reduced-resolution copies (thumbnails) and transparency masks of a TIFF are not images of their own.
+ * Profiles are read from JPEG APP2, PNG iCCP, TIFF, WebP ICCP, JP2 colour boxes and BMP V5 headers; a
+ * CMYK JPEG with a CMYK profile is converted to sRGB through it (LittleCMS, relative colorimetric with
+ * black point compensation). */
 
 /* Decodes the file at utf8Path and hands every image to receiver, in order.
  * userData: passed to the three callbacks. onImageCount: may be null; called once with the number of
@@ -128,9 +134,10 @@ KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWi
 KIMG_API const char* kimgLastMessage(void);
 
 /* ---- Encoding ----
- * dib/dibSize: a packed DIB with a 40-byte header, uncompressed, 1, 4, 8, 24 or 32 bits per pixel, rows
- * bottom-up (positive height) or top-down (negative height). The writer is called once with the whole
- * result. */
+ * dib/dibSize: a packed DIB with a 40-byte header (or a V4 or V5 one), uncompressed, 1, 4, 8, 24 or 32
+ * bits per pixel, rows bottom-up (positive height) or top-down (negative height). The writer is called
+ * once with the whole result. An ICC profile that a V5 header embeds goes into the JPEG (APP2), JPEG 2000
+ * (colour box) and LZW or Deflate TIFF output when it describes the colours written. */
 
 /* JPEG. quality 1..100, or -1 for 75. Grey DIBs (a table of greys) give a one-component JPEG, others a
  * YCbCr 4:2:0 JPEG. The JFIF density is the DIB's resolution in dots per inch. */

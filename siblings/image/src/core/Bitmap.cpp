@@ -66,8 +66,9 @@ Bitmap Bitmap::bilevel(int width, int height, bool zeroIsWhite) {
 }
 
 void Bitmap::setPaletteEntry(int index, Rgb colour) {
-    require(index >= 0 && 40 + size_t(index) * 4 < pixelOffset_, Status::argument);
-    uint8_t* entry = bytes_.data() + 40 + size_t(index) * 4;
+    const size_t table = le32(bytes_.data()); // after the header, whichever it is
+    require(index >= 0 && table + size_t(index) * 4 < pixelOffset_, Status::argument);
+    uint8_t* entry = bytes_.data() + table + size_t(index) * 4;
     entry[0] = colour.blue;
     entry[1] = colour.green;
     entry[2] = colour.red;
@@ -81,6 +82,23 @@ void Bitmap::setResolution(uint32_t xPerMetre, uint32_t yPerMetre) {
 
 void Bitmap::setResolutionDpi(double xDpi, double yDpi) {
     setResolution(dpiToPerMetre(xDpi), dpiToPerMetre(yDpi));
+}
+
+void Bitmap::embedProfile(const std::vector<uint8_t>& profile) {
+    if (profile.empty() || le32(bytes_.data()) != 40)
+        return;
+    constexpr size_t kV5 = 124;
+    constexpr uint32_t kEmbedded = 0x4D424544; // PROFILE_EMBEDDED, 'MBED'
+    constexpr uint32_t kImages = 4;            // LCS_GM_IMAGES
+    bytes_.insert(bytes_.begin() + 40, kV5 - 40, 0);
+    pixelOffset_ += kV5 - 40;
+    uint8_t* h = bytes_.data();
+    putLe32(h, uint32_t(kV5));
+    putLe32(h + 56, kEmbedded);
+    putLe32(h + 108, kImages);
+    putLe32(h + 112, uint32_t(bytes_.size())); // from the start of the header
+    putLe32(h + 116, uint32_t(profile.size()));
+    bytes_.insert(bytes_.end(), profile.begin(), profile.end());
 }
 
 uint32_t Bitmap::xPerMetre() const {

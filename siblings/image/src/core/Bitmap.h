@@ -13,7 +13,8 @@ struct Rgb {
 size_t dibStride(int width, int bitCount);
 
 // A decoded image held directly as a packed DIB (header, colour table, bottom-up rows), so that it can
-// be handed out without another copy. Rows are addressed top row first.
+// be handed out without another copy. Rows are addressed top row first. The header is the 40-byte
+// BITMAPINFOHEADER, or a BITMAPV5HEADER once an ICC profile is embedded.
 class Bitmap {
 public:
     Bitmap(int width, int height, int bitCount, int paletteEntries);
@@ -37,6 +38,9 @@ public:
     void setResolutionDpi(double xDpi, double yDpi);
     uint32_t xPerMetre() const;
     uint32_t yPerMetre() const;
+    // Embeds the image's ICC profile, once the picture is complete: the DIB then has a BITMAPV5HEADER
+    // (124 bytes) that points to the profile after the rows. An empty profile changes nothing.
+    void embedProfile(const std::vector<uint8_t>& profile);
 
     const std::vector<uint8_t>& dib() const { return bytes_; }
     std::vector<uint8_t>& dib() { return bytes_; }

@@ -11,7 +11,11 @@ namespace kimg {
 DibView DibView::parse(const uint8_t* dib, size_t size) {
     require(dib != nullptr, Status::argument);
     const ByteSpan bytes{dib, size};
-    require(bytes.has(0, 40) && bytes.le32(0) == 40, Status::unsupported);
+    require(bytes.has(0, 40), Status::unsupported);
+    const uint32_t headerSize = bytes.le32(0);
+    // BITMAPINFOHEADER, or the V4 and V5 headers that extend it (V5 may point to an ICC profile).
+    require((headerSize == 40 || headerSize == 108 || headerSize == 124) && bytes.has(0, headerSize),
+            Status::unsupported);
     DibView view;
     const int32_t width = int32_t(bytes.le32(4));
     const int32_t height = int32_t(bytes.le32(8));
@@ -34,11 +38,17 @@ DibView DibView::parse(const uint8_t* dib, size_t size) {
     }
     const size_t tableEntries = bits <= 8 ? size_t(view.paletteCount_) : clrUsed;
     view.stride_ = dibStride(view.width_, bits);
-    const size_t pixelOffset = 40 + tableEntries * 4;
+    const size_t pixelOffset = headerSize + tableEntries * 4;
     require(bytes.has(pixelOffset, view.stride_ * size_t(view.height_)), Status::corrupt);
+    constexpr uint32_t kEmbedded = 0x4D424544; // PROFILE_EMBEDDED
+    if (headerSize == 124 && bytes.le32(56) == kEmbedded) {
+        const size_t at = bytes.le32(112), length = bytes.le32(116);
+        require(at >= pixelOffset && bytes.has(at, length), Status::corrupt);
+        view.profile_ = ByteSpan{dib + at, length};
+    }
     view.xPerMetre_ = bytes.le32(24);
     view.yPerMetre_ = bytes.le32(28);
-    view.palette_ = dib + 40;
+    view.palette_ = dib + headerSize;
     view.pixels_ = dib + pixelOffset;
     return view;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Bitmap.h"
+#include "core/ByteSpan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,8 @@ public:
     uint32_t xPerMetre() const { return xPerMetre_; }
     uint32_t yPerMetre() const { return yPerMetre_; }
     bool bottomUp() const { return bottomUp_; }
+    // The ICC profile a V5 header embeds; empty when there is none.
+    ByteSpan profile() const { return profile_; }
 
     // Row y counted from the top of the picture.
     const uint8_t* row(int y) const;
@@ -42,6 +45,7 @@ private:
     uint32_t xPerMetre_ = 0, yPerMetre_ = 0;
     const uint8_t* palette_ = nullptr;
     const uint8_t* pixels_ = nullptr;
+    ByteSpan profile_;
 };
 
 inline uint8_t lumaOf(int red, int green, int blue) {

@@ -25,6 +25,8 @@ void readSegment(JpegMarkers& markers, uint8_t marker, ByteSpan segment) {
     } else if (marker == 0xE1 && segment.size >= 6 && std::memcmp(segment.data, "Exif\0\0", 6) == 0 &&
                markers.exif.size == 0) {
         markers.exif = segment;
+    } else if (marker == 0xE2 && segment.size > 14 && std::memcmp(segment.data, "ICC_PROFILE", 12) == 0) {
+        markers.iccChunks.push_back(segment);
     } else if (isFrameHeader(marker) && segment.size >= 6 && !markers.hasFrame) {
         markers.hasFrame = true;
         markers.frameMarker = marker;

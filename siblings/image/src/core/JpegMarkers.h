@@ -3,6 +3,7 @@
 #include "core/ByteSpan.h"
 
 #include <string>
+#include <vector>
 
 namespace kimg {
 
@@ -13,6 +14,7 @@ struct JpegMarkers {
     int precision = 0, width = 0, height = 0, components = 0;
     int densityUnits = 0, xDensity = 0, yDensity = 0; // JFIF: units 1 per inch, 2 per centimetre
     ByteSpan exif;                                    // the APP1 payload from "Exif\0\0" on, or empty
+    std::vector<ByteSpan> iccChunks;                  // APP2 "ICC_PROFILE" payloads, in file order
     size_t scanStart = 0;                             // where the first start-of-scan marker is; 0 when none
 
     bool isProgressive() const { return frameMarker == 0xC2 || frameMarker == 0xC6; }

@@ -1,4 +1,5 @@
 #include "core/Error.h"
+#include "core/IccProfile.h"
 #include "core/ImageLimits.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
@@ -44,6 +45,7 @@ struct BmpHeader {
     ChannelMask red, green, blue;
     std::vector<Rgb> palette;
     size_t pixelOffset = 0;
+    ByteSpan profile; // embedded by a V5 header
 };
 
 void readMasks(ByteSpan bytes, size_t at, BmpHeader& header) {
@@ -118,6 +120,12 @@ BmpHeader readHeader(ByteSpan bytes) {
         const size_t entries = clrUsed == 0 || clrUsed > (1u << bits) ? size_t(1) << bits : clrUsed;
         readPalette(bytes, paletteAt, entries, paletteEntrySize, header);
         paletteAt += entries * paletteEntrySize;
+    }
+    constexpr uint32_t kEmbedded = 0x4D424544; // PROFILE_EMBEDDED
+    if (infoSize >= 124 && bytes.le32(info + 56) == kEmbedded) {
+        const size_t at = info + bytes.le32(info + 112), length = bytes.le32(info + 116);
+        if (bytes.has(at, length))
+            header.profile = ByteSpan{bytes.data + at, length};
     }
     const uint32_t offBits = bytes.le32(10);
     header.pixelOffset = offBits >= paletteAt && offBits < bytes.size ? offBits : paletteAt;
@@ -238,6 +246,7 @@ void decodeBmp(ByteSpan bytes, ImageSink& sink) {
     const bool rle = header.compression == kRle8 || header.compression == kRle4;
     Bitmap bitmap = rle ? decodeRle(bytes, header) : decodeUncompressed(bytes, header);
     bitmap.setResolution(header.xPerMetre, header.yPerMetre);
+    bitmap.embedProfile(profileFor(header.profile, 3));
     sink.image(std::move(bitmap));
 }
 

@@ -1,4 +1,5 @@
 #include "core/Error.h"
+#include "core/IccProfile.h"
 #include "core/ImageLimits.h"
 #include "core/OpjStreams.h"
 #include "decoders/Decoders.h"
@@ -83,7 +84,12 @@ void decodeJpeg2000(ByteSpan bytes, ImageSink& sink) {
     require(opj_end_decompress(codec.get(), stream.get()) == OPJ_TRUE, Status::corrupt);
     checkComponents(*image);
     sink.imageCount(1);
-    sink.image(toBitmap(*image));
+    Bitmap bitmap = toBitmap(*image);
+    // A colour box with an ICC profile: OpenJPEG hands the profile over with the picture.
+    if (image->icc_profile_buf)
+        bitmap.embedProfile(profileFor(ByteSpan{image->icc_profile_buf, image->icc_profile_len},
+                                       image->numcomps < 3 ? 1 : 3));
+    sink.image(std::move(bitmap));
 }
 
 } // namespace kimg

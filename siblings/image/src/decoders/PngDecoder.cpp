@@ -1,4 +1,5 @@
 #include "core/Error.h"
+#include "core/IccProfile.h"
 #include "core/ImageLimits.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
@@ -20,7 +21,39 @@ struct PngHeader {
     bool hasTransparency = false;
     bool hasColourSpace = false; // gAMA, sRGB or iCCP
     uint32_t xPerMetre = 0, yPerMetre = 0;
+    ByteSpan iccChunk; // the iCCP chunk's data: a name, a NUL, the method, the deflated profile
 };
+
+constexpr size_t kMaxProfile = size_t(1) << 24;
+
+// The ICC profile of an iCCP chunk; empty when it does not inflate.
+std::vector<uint8_t> inflateProfile(ByteSpan chunk) {
+    const uint8_t* end =
+        static_cast<const uint8_t*>(std::memchr(chunk.data, 0, chunk.size < 80 ? chunk.size : 80));
+    if (!end || size_t(end - chunk.data) + 2 > chunk.size)
+        return {};
+    const size_t start = size_t(end - chunk.data) + 2; // after the NUL and the method byte
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return {};
+    std::vector<uint8_t> profile(4096);
+    zs.next_in = const_cast<Bytef*>(chunk.data + start);
+    zs.avail_in = uInt(chunk.size - start);
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (zs.total_out == profile.size()) {
+            if (profile.size() >= kMaxProfile)
+                break;
+            profile.resize(profile.size() * 2);
+        }
+        zs.next_out = profile.data() + zs.total_out;
+        zs.avail_out = uInt(profile.size() - zs.total_out);
+        result = inflate(&zs, Z_NO_FLUSH);
+    }
+    profile.resize(result == Z_STREAM_END ? zs.total_out : 0);
+    inflateEnd(&zs);
+    return profile;
+}
 
 // Reads IHDR, and pHYs / tRNS from the chunk list, before libpng allocates anything.
 PngHeader readHeader(ByteSpan bytes) {
@@ -41,6 +74,8 @@ PngHeader readHeader(ByteSpan bytes) {
         if (std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0 ||
             std::memcmp(type, "iCCP", 4) == 0)
             header.hasColourSpace = true;
+        if (std::memcmp(type, "iCCP", 4) == 0)
+            header.iccChunk = ByteSpan{bytes.data + at + 8, length};
         if (std::memcmp(type, "pHYs", 4) == 0 && length == 9 && bytes.at(at + 16) == 1) {
             header.xPerMetre = bytes.be32(at + 8);
             header.yPerMetre = bytes.be32(at + 12);
@@ -153,6 +188,11 @@ void decodePng(ByteSpan bytes, ImageSink& sink) {
         return decodeDirect(image, (image.format & PNG_FORMAT_FLAG_COLOR) == 0);
     }();
     bitmap.setResolution(header.xPerMetre, header.yPerMetre);
+    if (header.iccChunk.data) {
+        const std::vector<uint8_t> profile = inflateProfile(header.iccChunk);
+        const bool grey = (header.colourType & 2) == 0; // grey and grey with alpha
+        bitmap.embedProfile(profileFor(ByteSpan{profile.data(), profile.size()}, grey ? 1 : 3));
+    }
     sink.image(std::move(bitmap));
 }
 

@@ -1,4 +1,5 @@
 #include "core/Error.h"
+#include "core/IccProfile.h"
 #include "core/ImageLimits.h"
 #include "core/TiffMemory.h"
 #include "decoders/Decoders.h"
@@ -152,6 +153,13 @@ Bitmap readPage(TIFF* tiff) {
         return readRgba(tiff, layout);
     }();
     setResolution(tiff, bitmap);
+    // The profile goes with the picture where it describes the colours delivered: grey rows as grey,
+    // palettes and the RGB reader's output as RGB (a CMYK profile does not describe those).
+    uint32_t profileSize = 0;
+    void* profile = nullptr;
+    if (!layout.isBilevel() && TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile)
+        bitmap.embedProfile(profileFor(ByteSpan{static_cast<const uint8_t*>(profile), profileSize},
+                                       layout.isGrey8() ? 1 : 3));
     return bitmap;
 }
 

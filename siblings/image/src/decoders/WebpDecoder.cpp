@@ -1,4 +1,5 @@
 #include "core/Error.h"
+#include "core/IccProfile.h"
 #include "core/ImageLimits.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
@@ -29,19 +30,22 @@ Bitmap fromBgra(const uint8_t* bgra, int width, int height) {
     return bitmap;
 }
 
-void decodeStill(ByteSpan bytes, int width, int height, ImageSink& sink) {
+void decodeStill(ByteSpan bytes, int width, int height, const std::vector<uint8_t>& profile,
+                 ImageSink& sink) {
     std::vector<uint8_t> bgra(size_t(width) * size_t(height) * 4);
     require(WebPDecodeBGRAInto(bytes.data, bytes.size, bgra.data(), bgra.size(), width * 4) != nullptr,
             Status::corrupt);
     sink.imageCount(1);
-    sink.image(fromBgra(bgra.data(), width, height));
+    Bitmap bitmap = fromBgra(bgra.data(), width, height);
+    bitmap.embedProfile(profile);
+    sink.image(std::move(bitmap));
 }
 
 struct AnimationCloser {
     void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
 
-void decodeAnimation(ByteSpan bytes, ImageSink& sink) {
+void decodeAnimation(ByteSpan bytes, const std::vector<uint8_t>& profile, ImageSink& sink) {
     WebPData data{bytes.data, bytes.size};
     WebPAnimDecoderOptions options;
     require(WebPAnimDecoderOptionsInit(&options) != 0, Status::codec);
@@ -58,8 +62,26 @@ void decodeAnimation(ByteSpan bytes, ImageSink& sink) {
         uint8_t* pixels = nullptr;
         int timestamp = 0;
         require(WebPAnimDecoderGetNext(decoder.get(), &pixels, &timestamp) != 0, Status::corrupt);
-        sink.image(fromBgra(pixels, int(info.canvas_width), int(info.canvas_height)));
+        Bitmap bitmap = fromBgra(pixels, int(info.canvas_width), int(info.canvas_height));
+        bitmap.embedProfile(profile);
+        sink.image(std::move(bitmap));
     }
+}
+
+// The profile of the ICCP chunk of an extended WebP file; empty when there is none.
+std::vector<uint8_t> webpProfile(ByteSpan bytes) {
+    WebPData data{bytes.data, bytes.size};
+    WebPDemuxer* demuxer = WebPDemux(&data);
+    if (!demuxer)
+        return {};
+    std::vector<uint8_t> profile;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk)) {
+        profile = profileFor(ByteSpan{chunk.chunk.bytes, chunk.chunk.size}, 3);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demuxer);
+    return profile;
 }
 
 } // namespace
@@ -68,10 +90,11 @@ void decodeWebp(ByteSpan bytes, ImageSink& sink) {
     WebPBitstreamFeatures features;
     require(WebPGetFeatures(bytes.data, bytes.size, &features) == VP8_STATUS_OK, Status::corrupt);
     checkImageSize(features.width, features.height);
+    const std::vector<uint8_t> profile = webpProfile(bytes);
     if (features.has_animation)
-        decodeAnimation(bytes, sink);
+        decodeAnimation(bytes, profile, sink);
     else
-        decodeStill(bytes, features.width, features.height, sink);
+        decodeStill(bytes, features.width, features.height, profile, sink);
 }
 
 } // namespace kimg

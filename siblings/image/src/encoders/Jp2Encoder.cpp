@@ -1,9 +1,11 @@
 #include "core/DibView.h"
 #include "core/Error.h"
+#include "core/IccProfile.h"
 #include "core/OpjStreams.h"
 #include "encoders/Encoders.h"
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace kimg {
@@ -79,6 +81,40 @@ opj_cparameters_t encoderParameters(const DibView& dib, int quality) {
     return parameters;
 }
 
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void putBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+
+// The JP2 file with the colour box of its header replaced by one that carries the ICC profile (method
+// 2). OpenJPEG 2.5.0 cannot write such a box itself. The boxes before the codestream hold no offsets:
+// only the header box's length changes.
+std::vector<uint8_t> withIccColourBox(const std::vector<uint8_t>& jp2, ByteSpan profile) {
+    size_t at = 0;
+    while (at + 8 <= jp2.size() && std::memcmp(&jp2[at + 4], "jp2h", 4) != 0)
+        at += be32(&jp2[at]) ? be32(&jp2[at]) : jp2.size();
+    require(at + 8 <= jp2.size(), Status::codec);
+    const size_t header = at, headerEnd = header + be32(&jp2[header]);
+    for (at = header + 8; at + 8 <= headerEnd && std::memcmp(&jp2[at + 4], "colr", 4) != 0;)
+        at += be32(&jp2[at]);
+    require(at + 8 <= headerEnd && be32(&jp2[at]) >= 8, Status::codec);
+    const size_t colourEnd = at + be32(&jp2[at]);
+    std::vector<uint8_t> box(11, 0);
+    putBe32(box, 0, uint32_t(11 + profile.size));
+    std::memcpy(&box[4], "colr", 4);
+    box[8] = 2; // method: restricted ICC profile
+    box.insert(box.end(), profile.data, profile.data + profile.size);
+    std::vector<uint8_t> out(jp2.begin(), jp2.begin() + long(at));
+    out.insert(out.end(), box.begin(), box.end());
+    out.insert(out.end(), jp2.begin() + long(colourEnd), jp2.end());
+    putBe32(out, header, uint32_t(headerEnd - header - (colourEnd - at) + box.size()));
+    return out;
+}
+
 } // namespace
 
 std::vector<uint8_t> encodeJp2(const DibView& dib, int quality) {
@@ -100,8 +136,12 @@ std::vector<uint8_t> encodeJp2(const DibView& dib, int quality) {
     OpjStream stream = makeOpjOutputStream(output);
     const bool encoded = opj_start_compress(codec.get(), image.get(), stream.get()) &&
                          opj_encode(codec.get(), stream.get()) && opj_end_compress(codec.get(), stream.get());
+
     require(encoded, Status::codec);
     stream.reset();
+    // The colour box carries the DIB's ICC profile when it is one for these colours.
+    if (iccComponents(dib.profile()) == (grey ? 1 : 3))
+        return withIccColourBox(output.bytes, dib.profile());
     return std::move(output.bytes);
 }
 

@@ -1,5 +1,6 @@
 #include "core/DibView.h"
 #include "core/Error.h"
+#include "core/IccProfile.h"
 #include "encoders/Encoders.h"
 #include "encoders/JpegStripes.h"
 
@@ -29,6 +30,17 @@ void setJfifDensity(std::vector<uint8_t>& jpeg, uint32_t xPerMetre, uint32_t yPe
     jpeg[15] = uint8_t(xDpi);
     jpeg[16] = uint8_t(yDpi >> 8);
     jpeg[17] = uint8_t(yDpi);
+}
+
+// The DIB's ICC profile, when it describes the JPEG's colours, in APP2 segments after the JFIF one.
+void embedProfile(std::vector<uint8_t>& jpeg, ByteSpan profile, int components) {
+    if (iccComponents(profile) != components)
+        return;
+    size_t at = 2;
+    if (jpeg.size() > 6 && jpeg[2] == 0xFF && jpeg[3] == 0xE0)
+        at += 2 + (size_t(jpeg[4]) << 8 | jpeg[5]);
+    const std::vector<uint8_t> segments = jpegIccSegments(profile);
+    jpeg.insert(jpeg.begin() + long(at), segments.begin(), segments.end());
 }
 
 // Pixels TurboJPEG can take as they are, or a converted top-down copy.
@@ -75,6 +87,7 @@ std::vector<uint8_t> encodeJpeg(const DibView& dib, int quality) {
 
     std::vector<uint8_t> jpeg = compressInStripes(source.rows, grey ? TJSAMP_GRAY : TJSAMP_420, quality);
     setJfifDensity(jpeg, dib.xPerMetre(), dib.yPerMetre());
+    embedProfile(jpeg, dib.profile(), grey ? 1 : 3);
     return jpeg;
 }
 

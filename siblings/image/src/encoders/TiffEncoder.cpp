@@ -1,5 +1,6 @@
 #include "core/DibView.h"
 #include "core/Error.h"
+#include "core/IccProfile.h"
 #include "core/TiffMemory.h"
 #include "encoders/Encoders.h"
 
@@ -87,6 +88,10 @@ void setFields(TIFF* tiff, const DibView& dib, const TiffPlan& plan, TiffCompres
     const bool differencing = plan.layout == TiffLayout::grey || plan.layout == TiffLayout::rgb;
     if (compression != TiffCompression::group4 && differencing)
         TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    // The ICC profile, when it describes the samples written: grey ones, or RGB (palette entries too).
+    const int components = plan.layout == TiffLayout::grey ? 1 : plan.layout == TiffLayout::bilevel ? 0 : 3;
+    if (components && iccComponents(dib.profile()) == components)
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(dib.profile().size), dib.profile().data);
     if (dib.xPerMetre() > 0 && dib.yPerMetre() > 0) {
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(dib.xPerMetre() / 100.0));
