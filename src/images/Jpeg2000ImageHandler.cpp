@@ -2,7 +2,9 @@
 
 #include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
+#include "images/IccProfileStream.h"
 #include "images/ImageStreamWriter.h"
+#include "images/Jp2ColourBox.h"
 
 namespace kestrel {
 
@@ -11,12 +13,23 @@ std::optional<ImageXObject> CreateImageXObjectFromJP2Stream(ObjectsContext& obje
                                                             int components) {
     if (!bytes || size == 0 || width <= 0 || height <= 0)
         return std::nullopt;
+    // A colour box's ICC profile is named in the dictionary as well: not every reader takes it from the
+    // JP2 data. Without one, the data's own colour space stands.
+    const std::string icc = Jp2IccProfile(bytes, size);
+    std::optional<ObjectId> profile;
+    const auto kind = IccProfileKindOf(icc);
+    if (kind && kind->components == components)
+        profile = WriteIccProfileStream(objects, icc, *kind);
     const ObjectId id = objects.NewObjectId();
     auto keys = [&](DictionaryContext& dictionary) {
         dictionary.WriteKey("Width");
         dictionary.PutIntegerValue(width);
         dictionary.WriteKey("Height");
         dictionary.PutIntegerValue(height);
+        if (profile) {
+            dictionary.WriteKey("ColorSpace");
+            PutIccBasedColourSpace(objects, *profile);
+        }
         dictionary.WriteKey("Filter");
         dictionary.PutNameValue("JPXDecode");
     };

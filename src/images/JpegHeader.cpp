@@ -1,5 +1,8 @@
 #include "images/JpegHeader.h"
 
+#include <cstring>
+#include <vector>
+
 namespace kestrel {
 
 namespace {
@@ -17,15 +20,46 @@ int BigEndian16(const uint8_t* bytes) {
     return bytes[0] << 8 | bytes[1];
 }
 
+// The chunks of an ICC profile in APP2 segments: "ICC_PROFILE", a NUL, the chunk's number from 1 and
+// the number of chunks, then the bytes.
+class IccChunks {
+public:
+    void Add(const uint8_t* segment, size_t length) {
+        if (length <= 14 || std::memcmp(segment, "ICC_PROFILE", 12) != 0)
+            return;
+        const size_t number = segment[12];
+        count_ = count_ ? count_ : segment[13];
+        if (number < 1 || number > count_ || segment[13] != count_)
+            return;
+        chunks_.resize(count_);
+        chunks_[number - 1].assign(reinterpret_cast<const char*>(segment) + 14, length - 14);
+    }
+    std::string Profile() const {
+        std::string profile;
+        for (const std::string& chunk : chunks_) {
+            if (chunk.empty())
+                return {};
+            profile += chunk;
+        }
+        return profile;
+    }
+
+private:
+    size_t count_ = 0;
+    std::vector<std::string> chunks_;
+};
+
 } // namespace
 
 std::optional<JPEGInformation> ReadJpegInformation(const uint8_t* bytes, size_t size) {
     if (!bytes || size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return std::nullopt;
+    std::optional<JPEGInformation> information;
+    IccChunks icc;
     size_t position = 2;
     while (position + 4 <= size) {
         if (bytes[position] != 0xFF)
-            return std::nullopt; // entropy-coded data before any frame header
+            break; // entropy-coded data
         const uint8_t marker = bytes[position + 1];
         if (marker == 0xFF) { // fill byte
             ++position;
@@ -36,23 +70,26 @@ std::optional<JPEGInformation> ReadJpegInformation(const uint8_t* bytes, size_t 
             continue;
         }
         if (marker == 0xD9 || marker == 0xDA)
-            return std::nullopt;
+            break;
         const size_t length = static_cast<size_t>(BigEndian16(bytes + position + 2));
         if (length < 2 || position + 2 + length > size)
-            return std::nullopt;
-        if (IsStartOfFrame(marker)) {
+            break;
+        const uint8_t* segment = bytes + position + 4;
+        if (marker == 0xE2)
+            icc.Add(segment, length - 2);
+        if (IsStartOfFrame(marker) && !information) {
             if (length < 8)
                 return std::nullopt;
-            const uint8_t* frame = bytes + position + 4;
-            JPEGInformation information;
-            information.height = BigEndian16(frame + 1);
-            information.width = BigEndian16(frame + 3);
-            information.components = frame[5];
-            return information;
+            information.emplace();
+            information->height = BigEndian16(segment + 1);
+            information->width = BigEndian16(segment + 3);
+            information->components = segment[5];
         }
         position += 2 + length;
     }
-    return std::nullopt;
+    if (information)
+        information->iccProfile = icc.Profile();
+    return information;
 }
 
 } // namespace kestrel

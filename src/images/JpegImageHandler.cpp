@@ -2,6 +2,7 @@
 
 #include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
+#include "images/IccProfileStream.h"
 #include "images/ImageStreamWriter.h"
 #include "images/JpegHeader.h"
 
@@ -38,6 +39,11 @@ std::optional<ImageXObject> CreateImageXObjectFromJPGStream(ObjectsContext& obje
                   information->components);
         return std::nullopt;
     }
+    // The JPEG's own ICC profile, when it describes its components, is written before the image.
+    std::optional<ObjectId> profile;
+    const auto kind = IccProfileKindOf(information->iccProfile);
+    if (kind && kind->components == information->components)
+        profile = WriteIccProfileStream(objects, information->iccProfile, *kind);
     const ObjectId id = objects.NewObjectId();
     auto keys = [&](DictionaryContext& dictionary) {
         dictionary.WriteKey("Width");
@@ -47,7 +53,10 @@ std::optional<ImageXObject> CreateImageXObjectFromJPGStream(ObjectsContext& obje
         dictionary.WriteKey("BitsPerComponent");
         dictionary.PutIntegerValue(8);
         dictionary.WriteKey("ColorSpace");
-        dictionary.PutNameValue(colourSpace);
+        if (profile)
+            PutIccBasedColourSpace(objects, *profile);
+        else
+            dictionary.PutNameValue(colourSpace);
         if (information->components == 4) {
             // CMYK JPEGs are stored inverted (the Adobe convention that readers expect).
             dictionary.WriteKey("Decode");

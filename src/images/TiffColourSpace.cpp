@@ -1,6 +1,7 @@
 #include "images/TiffColourSpace.h"
 
 #include "engine/ObjectsContext.h"
+#include "images/IccProfileStream.h"
 
 #include <array>
 #include <cmath>
@@ -78,17 +79,12 @@ Status TiffColourSpace::WriteCompanionObjects() {
         if (Failed(objects_.CloseStream(*stream)))
             return Status::Failure;
     }
-    if (!info_.iccProfile.empty()) {
-        iccId_ = objects_.OpenIndirectObject();
-        DictionaryContext* dictionary = objects_.OpenDictionary();
-        dictionary->WriteKey("N");
-        dictionary->PutIntegerValue(info_.outputSamples);
-        dictionary->WriteKey("Alternate");
-        dictionary->PutNameValue(DeviceName());
-        auto stream = objects_.OpenStream(dictionary);
-        const auto* profile = reinterpret_cast<const uint8_t*>(info_.iccProfile.data());
-        stream->Stream()->Write(profile, info_.iccProfile.size());
-        if (Failed(objects_.CloseStream(*stream)))
+    // A profile that does not describe the samples (or the palette's entries) is left out.
+    const auto kind = IccProfileKindOf(info_.iccProfile);
+    const int components = info_.colourSpace == Info::ColourSpace::Palette ? 3 : info_.outputSamples;
+    if (kind && kind->components == components) {
+        iccId_ = WriteIccProfileStream(objects_, info_.iccProfile, *kind);
+        if (!iccId_)
             return Status::Failure;
     }
     return Status::Success;
@@ -128,17 +124,17 @@ void TiffColourSpace::WriteCalibrated() {
 void TiffColourSpace::WriteValue(DictionaryContext& dictionary) {
     PrimitiveWriter& writer = objects_.Writer();
     dictionary.WriteKey("ColorSpace");
-    if (iccId_) {
-        writer.OpenArray();
-        writer.PutName("ICCBased");
-        objects_.PutReference(*iccId_, 0, TokenEnd::None);
-        writer.CloseArray(TokenEnd::NewLine);
+    if (iccId_ && !paletteId_) {
+        PutIccBasedColourSpace(objects_, *iccId_);
         return;
     }
     if (paletteId_) {
         writer.OpenArray();
         writer.PutName("Indexed");
-        writer.PutName("DeviceRGB");
+        if (iccId_)
+            PutIccBasedColourSpace(objects_, *iccId_);
+        else
+            writer.PutName("DeviceRGB");
         writer.PutInteger((1LL << info_.bitsPerSample) - 1);
         objects_.PutReference(*paletteId_, 0, TokenEnd::None);
         writer.CloseArray(TokenEnd::NewLine);

@@ -251,7 +251,7 @@ bool ReadPhotometric(TIFF* tiff, Info& info) {
 void ReadColourDescription(TIFF* tiff, Info& info) {
     uint32_t profileSize = 0;
     void* profile = nullptr;
-    if (info.colourSpace != Info::ColourSpace::Palette && info.colourSpace != Info::ColourSpace::Lab &&
+    if (info.colourSpace != Info::ColourSpace::Lab &&
         TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize > 0)
         info.iccProfile.assign(static_cast<const char*>(profile), profileSize);
     float* white = nullptr;

@@ -166,7 +166,8 @@ void COLOURCLUSTERING_CALL OnLayer(void* userData, int32_t x, int32_t y, int32_t
 
 int MakeClusteredPage(WriterInstance& writer, const uint8_t* dib, size_t dibSize) {
     DibIntake intake;
-    if (const int code = intake.Read(dib, dibSize); code != PDF_OK) {
+    // The compressor takes 40-byte headers; its layers are encoded without the scan's profile.
+    if (const int code = intake.Read(dib, dibSize, false); code != PDF_OK) {
         HostLog::Write("GetImageInfoFromDIBData failed! error code is %d .\n", code);
         return code;
     }

@@ -10,10 +10,12 @@ namespace kestrel {
 
 namespace {
 
-constexpr uint32_t kCoreHeader = 40; // BITMAPINFOHEADER
-constexpr uint32_t kV4Header = 108;  // BITMAPV4HEADER
-constexpr uint32_t kV5Header = 124;  // BITMAPV5HEADER
-constexpr uint32_t kBitFields = 3;   // BI_BITFIELDS
+constexpr uint32_t kCoreHeader = 40;              // BITMAPINFOHEADER
+constexpr uint32_t kV4Header = 108;               // BITMAPV4HEADER
+constexpr uint32_t kV5Header = 124;               // BITMAPV5HEADER
+constexpr uint32_t kBitFields = 3;                // BI_BITFIELDS
+constexpr uint32_t kEmbeddedProfile = 0x4D424544; // PROFILE_EMBEDDED
+constexpr uint32_t kImagesIntent = 4;             // LCS_GM_IMAGES
 constexpr int32_t kMaxSide = 65535;
 
 uint32_t Le32(const uint8_t* bytes) {
@@ -52,7 +54,7 @@ void ResolutionFromPelsPerMetre(uint32_t xPerMetre, uint32_t yPerMetre, int32_t&
         yDpi = 96;
 }
 
-int DibIntake::Read(const uint8_t* dib, size_t size) {
+int DibIntake::Read(const uint8_t* dib, size_t size, bool keepProfile) {
     *this = DibIntake();
     if (!dib || size < kCoreHeader)
         return PDF_ERR_IMAGE_LOAD;
@@ -97,17 +99,32 @@ int DibIntake::Read(const uint8_t* dib, size_t size) {
     xPerMetre_ = Le32(dib + 24);
     yPerMetre_ = Le32(dib + 28);
     tableEntries_ = entries;
+    // An ICC profile that a V5 header embeds (its offset counts from the header).
+    const uint64_t profileAt = headerSize == kV5Header ? Le32(dib + 112) : 0;
+    const uint64_t profileSize = headerSize == kV5Header ? Le32(dib + 116) : 0;
+    const bool profile = keepProfile && headerSize == kV5Header && Le32(dib + 56) == kEmbeddedProfile &&
+                         profileSize > 0 && profileAt + profileSize <= size;
     if (headerSize == kCoreHeader && compression == 0)
         return PDF_OK;
-    return Normalise(tableOffset, entries * 4, static_cast<size_t>(pixelBytes));
+    return Normalise(tableOffset, entries * 4, static_cast<size_t>(pixelBytes),
+                     profile ? dib + profileAt : nullptr, profile ? static_cast<size_t>(profileSize) : 0);
 }
 
-int DibIntake::Normalise(size_t tableOffset, size_t tableBytes, size_t pixelBytes) {
-    copy_.resize(kCoreHeader + tableBytes + pixelBytes);
+int DibIntake::Normalise(size_t tableOffset, size_t tableBytes, size_t pixelBytes, const uint8_t* profile,
+                         size_t profileSize) {
+    const size_t header = profile ? kV5Header : kCoreHeader;
+    copy_.assign(header + tableBytes + pixelBytes + profileSize, 0);
     std::memcpy(copy_.data(), source_, kCoreHeader);
-    PutLe32(copy_.data(), kCoreHeader);
+    PutLe32(copy_.data(), static_cast<uint32_t>(header));
     PutLe32(copy_.data() + 16, 0);
-    std::memcpy(copy_.data() + kCoreHeader, source_ + tableOffset, tableBytes + pixelBytes);
+    std::memcpy(copy_.data() + header, source_ + tableOffset, tableBytes + pixelBytes);
+    if (profile) {
+        PutLe32(copy_.data() + 56, kEmbeddedProfile);
+        PutLe32(copy_.data() + 108, kImagesIntent);
+        PutLe32(copy_.data() + 112, static_cast<uint32_t>(header + tableBytes + pixelBytes));
+        PutLe32(copy_.data() + 116, static_cast<uint32_t>(profileSize));
+        std::memcpy(copy_.data() + header + tableBytes + pixelBytes, profile, profileSize);
+    }
     return PDF_OK;
 }
 
@@ -123,7 +140,7 @@ void DibIntake::Describe(ImageInfo& info) const {
     info.isGreyPalette = false;
     if (bitsPerPixel_ > 8)
         return;
-    const uint8_t* table = Bytes() + kCoreHeader;
+    const uint8_t* table = Bytes() + Le32(Bytes()); // after the header, whichever it is
     for (size_t i = 0; i < tableEntries_; ++i) {
         const uint8_t* entry = table + i * 4;
         if (entry[0] != entry[1] || entry[1] != entry[2])

@@ -9,12 +9,13 @@
 namespace kestrel {
 
 // A host's or a decoder's bitmap checked against its own header and brought to the form the encoders
-// take: a 40-byte header, uncompressed rows. Only bitmaps that need it (larger headers, bit-field masks)
-// are copied; the others are used in place.
+// take: a 40-byte header, uncompressed rows; or, when a V5 header embeds an ICC profile and it is to be
+// kept, a V5 header pointing to the profile after the rows. Only bitmaps that need it (larger headers,
+// bit-field masks) are copied; the others are used in place.
 class DibIntake {
 public:
     // 0, or 101 (PDF_ERR_IMAGE_LOAD) when the header does not describe a usable bitmap within size bytes.
-    int Read(const uint8_t* dib, size_t size);
+    int Read(const uint8_t* dib, size_t size, bool keepProfile = true);
 
     const uint8_t* Bytes() const { return copy_.empty() ? source_ : copy_.data(); }
     size_t Size() const { return copy_.empty() ? sourceSize_ : copy_.size(); }
@@ -22,7 +23,8 @@ public:
     void Describe(ImageInfo& info) const;
 
 private:
-    int Normalise(size_t tableOffset, size_t tableBytes, size_t pixelBytes);
+    int Normalise(size_t tableOffset, size_t tableBytes, size_t pixelBytes, const uint8_t* profile,
+                  size_t profileSize);
 
     const uint8_t* source_ = nullptr;
     size_t sourceSize_ = 0;

@@ -212,6 +212,17 @@ Pixels RenderPage(const std::string& pdfPath, int dpi) {
     return ReadPnm(kpdftest::ReadFile(out));
 }
 
+Pixels RenderPageWithPoppler(const std::string& pdfPath, int dpi) {
+    kpdftest::TempFolder folder;
+    kpdftest::Run("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile " +
+                  kpdftest::Quote(pdfPath) + " " + kpdftest::Quote(folder.Path("page")));
+    return ReadPnm(kpdftest::ReadFile(folder.Path("page.ppm")));
+}
+
+Pixels ReadPnmFile(const std::string& path) {
+    return ReadPnm(kpdftest::ReadFile(path));
+}
+
 Pixels AsRgb(const Pixels& pixels) {
     if (pixels.channels == 3)
         return pixels;

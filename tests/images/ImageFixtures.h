@@ -43,6 +43,11 @@ double Psnr(const Pixels& a, const Pixels& b);
 // Grey pixels as RGB (and RGB as it is), so readers' outputs of either kind compare.
 Pixels AsRgb(const Pixels& pixels);
 
+// Page 1 rendered by poppler (which manages colour through ICC profiles) at dpi, as RGB.
+Pixels RenderPageWithPoppler(const std::string& pdfPath, int dpi);
+// Reads a binary PBM, PGM or PPM file.
+Pixels ReadPnmFile(const std::string& path);
+
 // The picture of an image file as PIL shows it: upright by its EXIF orientation, flattened onto white, RGB.
 Pixels UprightPicture(const std::string& imagePath);
 // The top-left width x height pixels.

@@ -247,3 +247,68 @@ TEST_F(RealImages, ACutJpegIsDecodedAgainWithALogLine) {
         EXPECT_NE(embedded.bytes.find(whole), std::string::npos);
     }
 }
+
+namespace {
+
+// The mean difference of two pictures of a size, compared in blocks of 8 x 8 pixels: colours, not the
+// way each reader samples edges.
+double ColourError(const Pixels& a, const Pixels& b) {
+    const Pixels x = AsRgb(a), y = AsRgb(b);
+    if (x.width != y.width || x.height != y.height || x.width < 8 || x.height < 8)
+        return 255;
+    double sum = 0;
+    int count = 0;
+    for (int by = 0; by + 8 <= x.height; by += 8)
+        for (int bx = 0; bx + 8 <= x.width; bx += 8)
+            for (int c = 0; c < 3; ++c) {
+                double mean = 0;
+                for (int yy = by; yy < by + 8; ++yy)
+                    for (int xx = bx; xx < bx + 8; ++xx)
+                        mean += double(x.At(xx, yy)[c]) - double(y.At(xx, yy)[c]);
+                sum += std::abs(mean / 64);
+                ++count;
+            }
+    return sum / count;
+}
+
+} // namespace
+
+TEST_F(RealImages, ProfilesAreKeptAndShownAsLittleCmsShowsThem) {
+    kpdftest::TempFolder folder;
+    const auto made = kpdftest::Run(
+        "/usr/bin/python3 " + kpdftest::Quote(std::string(KPDF_TEST_SOURCE_DIR) + "/profiled_images.py") +
+        " " + kpdftest::Quote(PathOf("video-001.png")) +
+        " /usr/share/color/icc/compatibleWithAdobeRGB1998.icc" +
+        " /usr/share/color/icc/ghostscript/default_cmyk.icc " + kpdftest::Quote(folder.Root()));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    // An Adobe RGB photo in every format that carries a profile, and the same photo in a press CMYK.
+    for (const char* file : {"rgb.jpg", "rgb.png", "rgb-palette.png", "rgb.tif", "rgb.webp", "cmyk.jpg"}) {
+        const std::string path = folder.Path(file);
+        const Pixels managed = ReadPnmFile(path + ".managed.ppm");
+        const Pixels plain = ReadPnmFile(path + ".plain.ppm");
+        const bool cmyk = std::string(file) == "cmyk.jpg";
+        for (const Way& way : kWays) {
+            const Written written = MakeIn(way, folder.Root(), path, managed.width, managed.height);
+            ASSERT_EQ(written.result, PDF_OK) << file << ", " << way.name;
+            // A CMYK picture that is decoded is shown in sRGB through its profile; the others keep theirs.
+            const bool embedded =
+                !cmyk || (way.placed && std::string(way.config).find('2') == std::string::npos);
+            EXPECT_EQ(written.bytes.find("/ICCBased") != std::string::npos, embedded)
+                << file << ", " << way.name;
+            const Pixels page = RenderPageWithPoppler(written.path, 72);
+            const double error = ColourError(page, managed);
+            EXPECT_LE(error, 6) << file << ", " << way.name;
+            EXPECT_GE(ColourError(page, plain), error + 3) << file << ", " << way.name;
+        }
+    }
+    // Archival output keeps its one sRGB output intent beside the images' own profiles.
+    const Written archival =
+        MakePages(folder.Root(), "{\"pdfOutputType\": 2}", {folder.Path("rgb.png")}, Source::File);
+    ASSERT_EQ(archival.result, PDF_OK);
+    EXPECT_NE(archival.bytes.find("/ICCBased"), std::string::npos);
+    size_t intents = 0;
+    for (size_t at = archival.bytes.find("/GTS_PDFA1"); at != std::string::npos;
+         at = archival.bytes.find("/GTS_PDFA1", at + 1))
+        ++intents;
+    EXPECT_EQ(intents, 1u);
+}
