@@ -68,6 +68,9 @@ bool PageKeys(const std::string& page, std::string& keys, int& fixedWidth, int& 
         return false;
     keys += ", \"pageType\": 1, \"pageWidth\": " + std::to_string(width) +
             ", \"pageHeight\": " + std::to_string(height);
+    // The library takes whole points: so do the JPEGs kpdf embeds itself.
+    fixedWidth = static_cast<int>(width);
+    fixedHeight = static_cast<int>(height);
     return true;
 }
 
