@@ -4,26 +4,22 @@
 #include "content/Watermark.h"
 #include "content/WatermarkForms.h"
 #include "content/WatermarkPainting.h"
-#include "interface/WriterInstance.h"
 
 namespace kestrel {
 
-int WriteWatermarkToPage(WriterInstance& writer, PDFPage& page) {
-    Watermark* watermark = writer.CurrentWatermark();
-    if (!writer.Engine())
-        return PDF_ERR_INVALID_ARGUMENT;
+int WriteWatermarkToPage(DocumentContext& document, PDFPage& page, Watermark* watermark,
+                         std::unique_ptr<WatermarkForm>& form) {
     if (!watermark)
         return PDF_OK;
-    DocumentContext& document = writer.Engine()->Document();
-    if (!writer.CurrentWatermarkForm()) {
+    if (!form) {
         // The writer-wide watermark keeps the box of the first page it is painted on.
         watermark->box = page.MediaBox();
-        const auto form = MakeWatermarkForm(document, *watermark);
-        if (!form)
+        const auto made = MakeWatermarkForm(document, *watermark);
+        if (!made)
             return PDF_ERR_WRITER;
-        writer.SetWatermarkForm(std::make_unique<WatermarkForm>(*form));
+        form = std::make_unique<WatermarkForm>(*made);
     }
-    return PaintWatermark(document, page, *watermark, *writer.CurrentWatermarkForm());
+    return PaintWatermark(document, page, *watermark, *form);
 }
 
 } // namespace kestrel

@@ -3,6 +3,7 @@
 #include "base/HostLog.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
+#include "engine/PdfDocumentWriter.h"
 #include "images/Jbig2ImageHandler.h"
 #include "imaging/ClusterLayers.h"
 #include "imaging/ClusterLibrary.h"
@@ -10,8 +11,9 @@
 #include "imaging/ImageDrawing.h"
 #include "imaging/ImageLibraryCallbacks.h"
 #include "imaging/ImagePage.h"
+#include "imaging/ImagePageWriter.h"
 #include "imaging/PageGeometry.h"
-#include "interface/WriterInstance.h"
+#include "imaging/WriterSettings.h"
 
 #include <kestrelimage.h>
 #include <kestrelpdf/kestrelpdf.h>
@@ -24,7 +26,7 @@ namespace {
 
 // One page on its way through the compressor's callbacks.
 struct ClusterContext {
-    WriterInstance& writer;
+    ImagePageWriter& writer;
     ImageInfo scan;
     std::unique_ptr<PDFPage> page;
     int result = PDF_OK;
@@ -164,7 +166,7 @@ void COLOURCLUSTERING_CALL OnLayer(void* userData, int32_t x, int32_t y, int32_t
 
 } // namespace
 
-int MakeClusteredPage(WriterInstance& writer, const uint8_t* dib, size_t dibSize) {
+int MakeClusteredPage(ImagePageWriter& writer, const uint8_t* dib, size_t dibSize) {
     DibIntake intake;
     // The compressor takes 40-byte headers; its layers are encoded without the scan's profile.
     if (const int code = intake.Read(dib, dibSize, false); code != PDF_OK) {
@@ -194,7 +196,7 @@ int MakeClusteredPage(WriterInstance& writer, const uint8_t* dib, size_t dibSize
     if (status != 0) {
         const char* text = library.ErrorString()(status);
         writer.SetColourClusterError(text ? text : "");
-        HostLog::Write("ColorClustering failed: %s", writer.ColourClusterError().c_str());
+        HostLog::Write("ColorClustering failed: %s", text ? text : "");
         return PDF_ERR_COLOUR_CLUSTER;
     }
     if (context.result == PDF_OK && context.page)

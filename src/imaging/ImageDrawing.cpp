@@ -4,12 +4,14 @@
 #include "content/ItemDrawing.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
+#include "engine/PdfDocumentWriter.h"
 #include "images/Jbig2ImageHandler.h"
 #include "images/Jpeg2000ImageHandler.h"
 #include "images/JpegImageHandler.h"
 #include "images/TiffImageHandler.h"
+#include "imaging/ImagePageWriter.h"
 #include "imaging/PageGeometry.h"
-#include "interface/WriterInstance.h"
+#include "imaging/WriterSettings.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -61,8 +63,8 @@ std::optional<ImageXObject> MakeImageXObject(ObjectsContext& objects, const Imag
     }
 }
 
-int DrawPageImage(WriterInstance& writer, PDFPage* page, const ImageInfo& info, int pageWidth, int pageHeight,
-                  int encodingType, bool fit) {
+int DrawPageImage(ImagePageWriter& writer, PDFPage* page, const ImageInfo& info, int pageWidth,
+                  int pageHeight, int encodingType, bool fit) {
     if (!writer.Engine() || !page || !info.HasEncodedData())
         return PDF_ERR_INVALID_ARGUMENT;
     const auto image = MakeImageXObject(writer.Engine()->Objects(), info, encodingType);
@@ -73,7 +75,7 @@ int DrawPageImage(WriterInstance& writer, PDFPage* page, const ImageInfo& info, 
                       PageImageMatrix(pageWidth, pageHeight, info, fit), std::nullopt);
 }
 
-int DrawPlacedImage(WriterInstance& writer, PDFPage* page, const char* placementJson, const ImageInfo& info,
+int DrawPlacedImage(ImagePageWriter& writer, PDFPage* page, const char* placementJson, const ImageInfo& info,
                     int encodingType) {
     if (!writer.Engine() || !page || !info.HasEncodedData())
         return PDF_ERR_INVALID_ARGUMENT;

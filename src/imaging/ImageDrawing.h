@@ -9,7 +9,7 @@ namespace kestrel {
 
 class ObjectsContext;
 class PDFPage;
-class WriterInstance;
+class ImagePageWriter;
 
 // Writes the image XObject for an encoding type at once; nullopt for an encoding that cannot be drawn or
 // data the handler refuses.
@@ -17,11 +17,11 @@ std::optional<ImageXObject> MakeImageXObject(ObjectsContext& objects, const Imag
                                              int encodingType);
 
 // The image over a whole image page (fitted and centred when fit is set), as one content stream.
-int DrawPageImage(WriterInstance& writer, PDFPage* page, const ImageInfo& info, int pageWidth, int pageHeight,
-                  int encodingType, bool fit);
+int DrawPageImage(ImagePageWriter& writer, PDFPage* page, const ImageInfo& info, int pageWidth,
+                  int pageHeight, int encodingType, bool fit);
 
 // The image in the box the placement JSON describes, with its opacity, orientation and rotation.
-int DrawPlacedImage(WriterInstance& writer, PDFPage* page, const char* placementJson, const ImageInfo& info,
+int DrawPlacedImage(ImagePageWriter& writer, PDFPage* page, const char* placementJson, const ImageInfo& info,
                     int encodingType);
 
 } // namespace kestrel

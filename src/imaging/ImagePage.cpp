@@ -2,18 +2,18 @@
 
 #include "base/HostLog.h"
 #include "content/PDFPage.h"
-#include "content/PageWatermark.h"
 #include "imaging/Compression.h"
 #include "imaging/DibIntake.h"
 #include "imaging/ImageDrawing.h"
+#include "imaging/ImagePageWriter.h"
 #include "imaging/PageGeometry.h"
-#include "interface/WriterInstance.h"
+#include "imaging/WriterSettings.h"
 
 #include <memory>
 
 namespace kestrel {
 
-int CreatePageFromDIBData(WriterInstance& writer, const uint8_t* dib, size_t dibSize) {
+int CreatePageFromDIBData(ImagePageWriter& writer, const uint8_t* dib, size_t dibSize) {
     DibIntake intake;
     if (const int read = intake.Read(dib, dibSize); read != PDF_OK)
         return read;
@@ -31,7 +31,7 @@ int CreatePageFromDIBData(WriterInstance& writer, const uint8_t* dib, size_t dib
         HostLog::Write("AddImageToPage failed! \n");
         return PDF_OK;
     }
-    if (WriteWatermarkToPage(writer, *page) != PDF_OK) {
+    if (writer.PaintWatermark(*page) != PDF_OK) {
         HostLog::Write("WriteWatermarkToPage failed! \n");
         return PDF_OK;
     }

@@ -1,11 +1,12 @@
 #include "imaging/ImagePageLoop.h"
 
+#include "base/Guarded.h"
 #include "base/HostLog.h"
 #include "imaging/ClusteredPage.h"
 #include "imaging/ImageLibraryMessages.h"
 #include "imaging/ImagePage.h"
-#include "interface/ExportGuard.h"
-#include "interface/WriterInstance.h"
+#include "imaging/ImagePageWriter.h"
+#include "imaging/WriterSettings.h"
 
 #include <kestrelimage.h>
 
@@ -24,7 +25,7 @@ struct HostBufferRelease {
 };
 using HostBuffer = std::unique_ptr<void, HostBufferRelease>;
 
-int MakePage(WriterInstance& writer, const uint8_t* dib, size_t size) {
+int MakePage(ImagePageWriter& writer, const uint8_t* dib, size_t size) {
     if (writer.Settings().docCompressorEnabled)
         return MakeClusteredPage(writer, dib, size);
     return CreatePageFromDIBData(writer, dib, size);
@@ -35,7 +36,7 @@ int MakePage(WriterInstance& writer, const uint8_t* dib, size_t size) {
 // The image library hands each image of a file over while it decodes; the page is made right then, so
 // a multi-page file never holds more than one decoded image.
 struct FilePages {
-    WriterInstance& writer;
+    ImagePageWriter& writer;
     int result = PDF_OK;
     int delivered = 0;
 };
@@ -67,7 +68,7 @@ int LoadFailed(ImageSourceKind kind, const std::string& path, unsigned int index
     return PDF_ERR_IMAGE_LOAD;
 }
 
-int MakePagesOfFile(WriterInstance& writer, HostBuffer buffer, size_t size, ImageSourceKind kind,
+int MakePagesOfFile(ImagePageWriter& writer, HostBuffer buffer, size_t size, ImageSourceKind kind,
                     unsigned int index) {
     FilePages pages{writer};
     const auto* bytes = static_cast<const unsigned char*>(buffer.get());
@@ -102,7 +103,7 @@ int LibraryBufferAllocator(void** buffer, size_t size) {
     return *buffer ? PDF_OK : PDF_ERR_NO_MEMORY;
 }
 
-int MakePagesFromSource(WriterInstance& writer, void* userData, unsigned int count,
+int MakePagesFromSource(ImagePageWriter& writer, void* userData, unsigned int count,
                         ImageSourceCallback source, ImageSourceKind kind) {
     if (!writer.Engine())
         return PDF_ERR_INVALID_ARGUMENT;

@@ -4,7 +4,7 @@
 
 namespace kestrel {
 
-class WriterInstance;
+class ImagePageWriter;
 
 // What the host's image source callback hands over.
 enum class ImageSourceKind {
@@ -15,7 +15,7 @@ enum class ImageSourceKind {
 
 // The page-making loop of the CreatePageFromImage* exports: asks the source for images 0 to count - 1 and
 // writes one page per image (one per frame or page of a multi-image file), in order.
-int MakePagesFromSource(WriterInstance& writer, void* userData, unsigned int count,
+int MakePagesFromSource(ImagePageWriter& writer, void* userData, unsigned int count,
                         ImageSourceCallback source, ImageSourceKind kind);
 
 // The BufferAllocator handed to the host: buffers from it are freed by this library.

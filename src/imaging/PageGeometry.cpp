@@ -1,6 +1,5 @@
 #include "imaging/PageGeometry.h"
-
-#include "interface/WriterInstance.h"
+#include "imaging/WriterSettings.h"
 
 #include <cmath>
 

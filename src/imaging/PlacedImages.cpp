@@ -5,7 +5,8 @@
 #include "imaging/ImageDrawing.h"
 #include "imaging/ImageLibraryCallbacks.h"
 #include "imaging/ImageLibraryMessages.h"
-#include "interface/WriterInstance.h"
+#include "imaging/ImagePageWriter.h"
+#include "imaging/WriterSettings.h"
 
 #include <kestrelimage.h>
 #include <kestrelpdf/kestrelpdf.h>
@@ -21,7 +22,7 @@ struct DecodedBufferRelease {
 };
 
 // Encodes an in-memory bitmap into info; the bitmap may be released once this returns.
-int EncodeDib(WriterInstance& writer, const uint8_t* dib, size_t dibSize, int compression, ImageInfo& info,
+int EncodeDib(ImagePageWriter& writer, const uint8_t* dib, size_t dibSize, int compression, ImageInfo& info,
               int& encodingType) {
     DibIntake intake;
     if (const int read = intake.Read(dib, dibSize); read != PDF_OK)
@@ -60,7 +61,7 @@ bool PassThroughOrientation(const WriterSettings& settings, const uint8_t* bytes
 
 } // namespace
 
-int AddDibToPage(WriterInstance& writer, PDFPage& page, const char* placementJson, const uint8_t* dib,
+int AddDibToPage(ImagePageWriter& writer, PDFPage& page, const char* placementJson, const uint8_t* dib,
                  size_t dibSize, int compression) {
     ImageInfo info;
     int encodingType = 0;
@@ -70,7 +71,7 @@ int AddDibToPage(WriterInstance& writer, PDFPage& page, const char* placementJso
     return DrawPlacedImage(writer, &page, placementJson, info, encodingType);
 }
 
-int AddEncodedImageToPage(WriterInstance& writer, PDFPage& page, const char* placementJson,
+int AddEncodedImageToPage(ImagePageWriter& writer, PDFPage& page, const char* placementJson,
                           const uint8_t* bytes, size_t size, int compression) {
     if (!bytes || size == 0)
         return PDF_ERR_IMAGE_LOAD;

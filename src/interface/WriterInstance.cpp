@@ -3,6 +3,7 @@
 #include "base/HostLog.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
+#include "content/PageWatermark.h"
 #include "content/Watermark.h"
 #include "engine/SrgbProfile.h"
 #include "fonts/UsedFontsRepository.h"
@@ -138,6 +139,12 @@ int WriterInstance::CommitPage(std::unique_ptr<PDFPage> page) {
     if (PageContentContext* open = page->CurrentContentContext())
         EndPageContentContext(open);
     return Failed(document.WritePage(*page)) ? PDF_ERR_WRITER : PDF_OK;
+}
+
+int WriterInstance::PaintWatermark(PDFPage& page) {
+    if (!writer_)
+        return PDF_ERR_INVALID_ARGUMENT;
+    return WriteWatermarkToPage(writer_->Document(), page, watermark_.get(), watermarkForm_);
 }
 
 int WriterInstance::Finish() {

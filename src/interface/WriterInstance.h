@@ -3,6 +3,8 @@
 #include "engine/OutputStringBufferStream.h"
 #include "engine/PdfDocumentWriter.h"
 #include "engine/WriterOptions.h"
+#include "imaging/ImagePageWriter.h"
+#include "imaging/WriterSettings.h"
 #include "interface/HeldHandles.h"
 #include "platform/ReplacedFile.h"
 
@@ -17,29 +19,11 @@ class UsedFontsRepository;
 class Watermark;
 struct WatermarkForm;
 
-// The settings a configuration gives a writer.
-struct WriterSettings {
-    bool docCompressorEnabled = false;
-    int clusterSensitivity = 50;
-    int clusterCompressLevel = 50;
-    int clusterBackgroundCompression = 6;
-    int clusterBwCompression = 7;
-    int clusterJpegQuality = 80;
-    int clusterJp2kQuality = 40;
-    int compression = 0;
-    int pdfVersion = 15;
-    int quality = -1;
-    int pdfOutputType = 0;
-    int pageWidth = 0;
-    int pageHeight = 0;
-    int jpegMode = 0;
-};
-
 // One PDF being written, from an init export to ReleasePdf.
-class WriterInstance {
+class WriterInstance : public ImagePageWriter {
 public:
     WriterInstance();
-    ~WriterInstance();
+    ~WriterInstance() override;
     WriterInstance(const WriterInstance&) = delete;
     WriterInstance& operator=(const WriterInstance&) = delete;
 
@@ -50,20 +34,21 @@ public:
     int StartMemory(const LogSettings& log, const WriterOptions& options);
     int ApplyOutputIntent();
     int ApplyDocumentInformation(const std::string& json);
-    int CommitPage(std::unique_ptr<PDFPage> page);
+    int CommitPage(std::unique_ptr<PDFPage> page) override;
+    int PaintWatermark(PDFPage& page) override;
     int Finish();
     // The memory output, without a copy; null for a file writer.
     const std::string* MemoryBytes() const { return memoryStream_ ? &memoryStream_->Bytes() : nullptr; }
 
-    PdfDocumentWriter* Engine() const { return writer_.get(); }
+    PdfDocumentWriter* Engine() const override { return writer_.get(); }
     // The document's fonts, made on first use; only while Engine() is not null.
     UsedFontsRepository& UsedFonts();
     WriterSettings& Settings() { return settings_; }
-    const WriterSettings& Settings() const { return settings_; }
-    void MarkFailed() { errorFlag_ = true; }
+    const WriterSettings& Settings() const override { return settings_; }
+    void MarkFailed() override { errorFlag_ = true; }
     bool HasFailed() const { return errorFlag_; }
     const std::string& ColourClusterError() const { return colourClusterError_; }
-    void SetColourClusterError(const std::string& text) { colourClusterError_ = text; }
+    void SetColourClusterError(const std::string& text) override { colourClusterError_ = text; }
     // The writer-wide watermark and, once a page has been painted with it, its form.
     Watermark* CurrentWatermark() const { return watermark_.get(); }
     WatermarkForm* CurrentWatermarkForm() const { return watermarkForm_.get(); }

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace kestrel {
+
+// The settings a configuration gives a writer.
+struct WriterSettings {
+    bool docCompressorEnabled = false;
+    int clusterSensitivity = 50;
+    int clusterCompressLevel = 50;
+    int clusterBackgroundCompression = 6;
+    int clusterBwCompression = 7;
+    int clusterJpegQuality = 80;
+    int clusterJp2kQuality = 40;
+    int compression = 0;
+    int pdfVersion = 15;
+    int quality = -1;
+    int pdfOutputType = 0;
+    int pageWidth = 0;
+    int pageHeight = 0;
+    int jpegMode = 0;
+};
+
+} // namespace kestrel
