@@ -42,8 +42,14 @@
  * Threads: a writer, with its pages and watermarks, and a reader document are each used by one
  * thread at a time. Different writers and reader documents, and the reading functions, may run on
  * different threads at the same time. Callbacks run on the thread that called the library, before
- * the call returns. Coding an image of more than one stripe (about 256 rows) as JPEG uses up to
- * four worker threads inside the call; they have ended when the call returns.
+ * the call returns. Three coders use worker threads inside a call, and they have ended when the call
+ * returns: JPEG coding of an image of more than one stripe (about 256 rows; up to four threads, one
+ * per stripe), and JPEG 2000 coding and decoding (the layered-page background too). A call keeps at
+ * most as many threads busy as the CPUs the calling thread may run on (its affinity), fewer under a
+ * cgroup CPU quota (cpu.max), and at most the environment variable KPDF_THREADS when it holds a
+ * positive number (read at each call; OPJ_NUM_THREADS is not followed). With one thread allowed
+ * nothing is started, and JPEG images are coded in one piece instead of stripes (the same pixels,
+ * other bytes). docs/json/configuration.md lists the places ("Threads").
  *
  * Logging (process-wide): the log callback of the init functions and the engine's log file
  * settings are shared by every writer of the process and stay after the writer is released;
@@ -62,6 +68,8 @@
  *   object is written (the keys depend on it): it is the digest of the file header, the document
  *   information and the time, so documents that differ in their information differ in their keys;
  * - AES encryption vectors are derived from the document key and a count instead of drawn at random.
+ * JPEG images coded with one thread allowed differ from those coded with more (see Threads); any
+ * number of threads above one gives the same bytes.
  * Encryption under SOURCE_DATE_EPOCH is therefore deterministic: two documents with the same
  * settings, passwords, information and time share their keys (and AES vectors). Give each document its own
  * information, or do not set the variable, when many documents are protected with one password.

@@ -1,6 +1,7 @@
 #include "core/OpjStreams.h"
 
 #include "core/Error.h"
+#include "core/ThreadBudget.h"
 
 #include <cstring>
 
@@ -100,6 +101,12 @@ void silenceOpjMessages(opj_codec_t* codec) {
     opj_set_info_handler(codec, ignoreMessage, nullptr);
     opj_set_warning_handler(codec, ignoreMessage, nullptr);
     opj_set_error_handler(codec, ignoreMessage, nullptr);
+}
+
+void useBudgetedOpjThreads(opj_codec_t* codec) {
+    const unsigned budget = threadBudget();
+    // Refused only by a library built without threads, which then works on the calling thread.
+    opj_codec_set_threads(codec, int(budget > 1 ? budget : 0));
 }
 
 } // namespace kimg

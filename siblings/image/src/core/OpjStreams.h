@@ -39,5 +39,9 @@ OpjStream makeOpjInputStream(OpjInput& input);
 OpjStream makeOpjOutputStream(OpjOutput& output);
 // Errors go nowhere but the return values; warnings are ignored.
 void silenceOpjMessages(opj_codec_t* codec);
+// Sizes the codec's worker pool by threadBudget(), replacing whatever OPJ_NUM_THREADS asked for: no
+// workers at a budget of one (the calling thread does the work), else one per thread of the budget
+// while the calling thread waits.
+void useBudgetedOpjThreads(opj_codec_t* codec);
 
 } // namespace kimg

@@ -73,6 +73,7 @@ void decodeJpeg2000(ByteSpan bytes, ImageSink& sink) {
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     require(opj_setup_decoder(codec.get(), &parameters) == OPJ_TRUE, Status::codec);
+    useBudgetedOpjThreads(codec.get());
     OpjInput input{bytes, 0};
     OpjStream stream = makeOpjInputStream(input);
     opj_image_t* header = nullptr;

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 namespace kimg {
 namespace {
@@ -129,8 +128,7 @@ std::vector<uint8_t> encodeJp2(const DibView& dib, int quality) {
     require(codec != nullptr, Status::noMemory);
     silenceOpjMessages(codec.get());
     require(opj_setup_encoder(codec.get(), &parameters, image.get()) == OPJ_TRUE, Status::codec);
-    const unsigned cores = std::thread::hardware_concurrency();
-    opj_codec_set_threads(codec.get(), int(cores > 1 ? cores : 1));
+    useBudgetedOpjThreads(codec.get());
 
     OpjOutput output;
     OpjStream stream = makeOpjOutputStream(output);

@@ -1,6 +1,7 @@
 #include "encoders/JpegStripes.h"
 
 #include "core/Error.h"
+#include "core/ThreadBudget.h"
 #include "core/TurboHandle.h"
 
 #include <turbojpeg.h>
@@ -129,9 +130,17 @@ int stripeRowsFor(int width, int subsampling) {
     return mcuRows * mcuHeight;
 }
 
-unsigned threadsFor(size_t stripes) {
-    const unsigned available = std::max(1u, std::thread::hardware_concurrency());
-    return unsigned(std::min<size_t>({stripes, available, kMaxThreads}));
+unsigned threadsFor(size_t stripes, unsigned budget) {
+    return unsigned(std::min<size_t>({stripes, budget, kMaxThreads}));
+}
+
+std::vector<uint8_t> compressInOnePiece(const JpegRows& rows, int subsampling, int quality) {
+    TurboHandle handle(tjInitCompress());
+    require(handle != nullptr, Status::noMemory);
+    CodedStripe whole;
+    compressStripe(handle.get(), rows, 0, rows.height, subsampling, quality, whole);
+    require(!whole.failed, Status::codec);
+    return std::vector<uint8_t>(whole.bytes.get(), whole.bytes.get() + whole.size);
 }
 
 } // namespace
@@ -141,6 +150,9 @@ std::vector<uint8_t> compressInStripes(const JpegRows& rows, int subsampling, in
             Status::argument);
     const int stripeRows = stripeRowsFor(rows.width, subsampling);
     const size_t stripeCount = size_t((rows.height + stripeRows - 1) / stripeRows);
+    const unsigned threads = threadsFor(stripeCount, threadBudget());
+    if (threads == 1)
+        return compressInOnePiece(rows, subsampling, quality);
     std::vector<CodedStripe> stripes(stripeCount);
     std::atomic<size_t> next{0};
     auto codeStripes = [&] {
@@ -153,7 +165,6 @@ std::vector<uint8_t> compressInStripes(const JpegRows& rows, int subsampling, in
                            subsampling, quality, stripes[i]);
         }
     };
-    const unsigned threads = threadsFor(stripeCount);
     std::vector<std::thread> helpers;
     helpers.reserve(threads);
     for (unsigned i = 1; i < threads; ++i) {
@@ -169,10 +180,6 @@ std::vector<uint8_t> compressInStripes(const JpegRows& rows, int subsampling, in
     for (const CodedStripe& stripe : stripes) {
         require(stripe.coded, Status::noMemory);
         require(!stripe.failed, Status::codec);
-    }
-    if (stripeCount == 1) {
-        const CodedStripe& only = stripes.front();
-        return std::vector<uint8_t>(only.bytes.get(), only.bytes.get() + only.size);
     }
     const int mcusPerRow = (rows.width + tjMCUWidth[subsampling] - 1) / tjMCUWidth[subsampling];
     return joinStripes(stripes, rows.height, mcusPerRow * (stripeRows / tjMCUHeight[subsampling]));

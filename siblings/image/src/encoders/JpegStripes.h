@@ -18,7 +18,8 @@ struct JpegRows {
 
 // A baseline JPEG of the rows, coded in stripes of whole MCU rows that are joined by restart markers, so
 // that several threads can code the stripes of one picture. The stripes depend only on the picture's
-// size, never on the number of threads: the same pixels always give the same bytes.
+// size, never on the number of threads: the same pixels give the same bytes whenever more than one
+// thread is allowed (see threadBudget). With one allowed, the rows are coded in one piece.
 std::vector<uint8_t> compressInStripes(const JpegRows& rows, int subsampling, int quality);
 
 } // namespace kimg
