@@ -517,7 +517,9 @@ KPDF_API int AddAnnotationForNextPage(PdfWriter* writer);
 /* ---- reading, merging, splitting ----
  * These functions work on existing PDF files and need no writer. Each call is independent (its own
  * parser), so calls may run on different threads. A password may be null (none); it opens
- * documents protected with it as user or owner password. Where a size argument of 0 makes the first
+ * documents protected with it as user or owner password. A password given for an encrypted file must
+ * be one of the two also when the file opens without one (an empty user password):
+ * PDF_ERR_READ_PASSWORD otherwise, as other readers refuse it. Unencrypted files take any password. Where a size argument of 0 makes the first
  * argument a UTF-8 path, the file is read whole into memory first: PDF_ERR_FILE_OPEN when it cannot
  * be opened or is not a regular file (a folder), PDF_ERR_NO_MEMORY when it is too large (2 GB and
  * more) or no memory can be had, PDF_ERR_READ_DAMAGED when it is empty. Inputs named by a path
@@ -671,9 +673,10 @@ KPDF_API int SplitPdfFile(const char* inputPath, const char* password, int first
 KPDF_API PdfReaderDocument* PDFCore_Init(void);
 
 /* Starts the document afresh, discarding pages added before, and takes "version" (10..17, or a text
- * such as "1.7") and the information keys "title", "author", "subject", "keyWords", "creator",
- * "producer", "creationDate", "modifiedDate" (texts) of infoJson, which may be null or not JSON
- * (nothing is taken then).
+ * such as "1.7"), the information keys "title", "author", "subject", "keyWords", "creator",
+ * "producer", "creationDate", "modifiedDate" (texts) and "encryptOptions" (the writer
+ * configuration's, encrypting the written file; the algorithm follows the version) of infoJson, which
+ * may be null or not JSON (nothing is taken then).
  * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null document or one whose reader could not be
  * made. */
 KPDF_API int PDFCore_CreateDocument(PdfReaderDocument* document, const char* infoJson);
@@ -691,8 +694,9 @@ KPDF_API int PDFCore_MergePdfPages(PdfReaderDocument* document, const char* sour
  * for either; object streams raise a version below 1.5 to 1.5). The unknown bits, 4 to 7 and every
  * higher one, give PDF_ERR_INVALID_ARGUMENT and write nothing. outputPath is replaced only by a
  * complete file, as by MergePdfFiles.
- * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null document or outputPath or unknown flags;
- * PDF_ERR_READ_WRITE when the file cannot be written. */
+ * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null document or outputPath, unknown flags or an
+ * encryption password with a character PDFDocEncoding cannot hold; PDF_ERR_READ_WRITE when the file
+ * cannot be written. */
 KPDF_API int PDFCore_WriteDocument(PdfReaderDocument* document, const char* outputPath, int flags);
 
 /* Frees the document; null and a handle already destroyed are ignored. */

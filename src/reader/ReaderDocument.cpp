@@ -23,6 +23,9 @@ void ReaderDocument::ApplyReaderInfo(const std::string& jsonText) {
          {"author", "creator", "title", "producer", "subject", "keyWords", "creationDate", "modifiedDate"})
         if (auto text = json::String(json::Member(*root, key)))
             information[key] = *text;
+    // The writer configuration's encryption settings, which the reader library reads from the same text.
+    if (const Json::Value& encryption = json::Member(*root, "encryptOptions"); encryption.isObject())
+        information["encryptOptions"] = encryption;
     if (!information.empty())
         documentInfo = information.toStyledString();
 }

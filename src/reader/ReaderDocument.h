@@ -12,7 +12,8 @@ struct ReaderDocument {
     KpdfrReader* readerHandle = nullptr;
     int pdfVersion = 15;
 
-    // "version" and the information keys of a JSON object; keys of other types change nothing.
+    // "version", the information keys and "encryptOptions" of a JSON object; keys of other types change
+    // nothing.
     void ApplyReaderInfo(const std::string& json);
 };
 

@@ -32,6 +32,35 @@ qpdf --check "$work/merged.pdf" > /dev/null || fail "merge check"
 
 "$kpdf" annots "$input" | grep -q '"annot"' || fail "annots"
 
+# A split re-protected with the writer's encryption settings; the output of a plain split is never
+# encrypted, whatever its input was.
+"$kpdf" split "$input" --pages 2-3 -o "$work/locked.pdf" --encrypt aes --user-password open \
+    --owner-password admin --permissions print,copy
+qpdf --show-encryption --password=admin "$work/locked.pdf" > "$work/encryption.txt"
+grep -q "^R = 4$" "$work/encryption.txt" && grep -q "^P = -3884$" "$work/encryption.txt" &&
+    grep -q "^User password = open$" "$work/encryption.txt" || fail "split --encrypt aes"
+qpdf --check --password=open "$work/locked.pdf" > /dev/null || fail "encrypted split check"
+[ "$(pdftotext -upw open -f 1 -l 1 "$work/locked.pdf" -)" = "$(pdftotext -f 2 -l 2 "$input" -)" ] ||
+    fail "encrypted split text"
+"$kpdf" split "$work/locked.pdf" --pages 1 --password open -o "$work/unlocked.pdf"
+[ "$(pdfinfo "$work/unlocked.pdf" | awk '/^Encrypted:/ {print $2}')" = no ] || fail "split output encrypted"
+"$kpdf" merge "$input" "$work/split.pdf" -o "$work/rc4.pdf" --encrypt rc4 --owner-password admin
+qpdf --show-encryption --password=admin "$work/rc4.pdf" > "$work/encryption.txt"
+grep -q "^R = 3$" "$work/encryption.txt" || fail "merge --encrypt rc4"
+[ "$(pages "$work/rc4.pdf")" = $((total + 3)) ] || fail "encrypted merge page count"
+set +e
+"$kpdf" split "$input" --pages 1 -o "$work/x.pdf" --user-password open 2> /dev/null; status=$?
+set -e
+[ $status = 2 ] || fail "--user-password without --encrypt is a usage error"
+
+# A wrong password is refused also when the file opens without one, as qpdf refuses it.
+set +e
+"$kpdf" info "$work/rc4.pdf" --password wrong 2> "$work/error.txt"; status=$?
+set -e
+[ $status = 1 ] && grep -q "opens without a password: leave out --password" "$work/error.txt" ||
+    fail "wrong password where none is needed"
+"$kpdf" info "$work/rc4.pdf" --password admin > /dev/null || fail "owner password"
+
 set +e
 "$kpdf" info "$work/missing.pdf" 2> "$work/error.txt"; status=$?
 set -e

@@ -87,6 +87,25 @@ TEST(BadInputTest, PasswordsAreChecked) {
     ExpectAll(CodesFor(fixture->bytes.data(), SizeOf(*fixture), "owner-secret"), 0, "owner password");
 }
 
+// A file encrypted with an empty user password opens without one; a password given must still be one of
+// its two (qpdf and poppler refuse a wrong one too). A file that is not encrypted takes any password.
+TEST(BadInputTest, AWrongPasswordIsRefusedWhereNoneIsNeeded) {
+    READER_FIXTURE_OR_SKIP(plain, FixtureId::ObjectStreams);
+    std::string path = ScratchPath("empty-user-password.pdf");
+    ASSERT_EQ(RunCommand("qpdf --encrypt '' owner 256 -- " + Quote(plain->path) + " " + Quote(path)).exitCode,
+              0);
+    std::vector<unsigned char> locked = ReadFileBytes(path);
+    int size = static_cast<int>(locked.size());
+    ExpectAll(CodesFor(locked.data(), size, nullptr), 0, "no password");
+    ExpectAll(CodesFor(locked.data(), size, ""), 0, "the empty user password");
+    ExpectAll(CodesFor(locked.data(), size, "owner"), 0, "owner password");
+    ExpectAll(CodesFor(locked.data(), size, "wrong"), 802, "wrong password");
+    ExpectAll(CodesFor(plain->bytes.data(), SizeOf(*plain), "anything"), 0, "not encrypted");
+    PdfCollector collector;
+    EXPECT_EQ(PdfFileSplit(path.c_str(), "wrong", 0, 0, &collector, PdfCollector::Write), 802);
+    EXPECT_EQ(PdfFileSplit(path.c_str(), "owner", 0, 0, &collector, PdfCollector::Write), 0);
+}
+
 // Older files use RC4 (40 and 128 bits) rather than AES.
 TEST(BadInputTest, RC4EncryptedFilesOpenWithTheirPassword) {
     READER_FIXTURE_OR_SKIP(plain, FixtureId::Version13);

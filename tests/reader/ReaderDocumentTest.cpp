@@ -102,6 +102,67 @@ TEST(ReaderDocumentTest, WriteFlagsGiveSoundFiles) {
     }
 }
 
+// "encryptOptions" as the writer's configuration has them: the algorithm follows the version, the
+// permission bits become /P, passwords are PDFDocEncoding; with and without libqpdf's rewriting.
+TEST(ReaderDocumentTest, EncryptsAsTheWriterDoes) {
+    READER_FIXTURE_OR_SKIP(source, FixtureId::Version14);
+    const struct {
+        int version;
+        int flags;
+        const char* user;
+        const char* owner;
+        unsigned permissions;
+        const char* revision;
+        const char* p;
+    } cases[] = {
+        {13, 0, "user", "owner", 0, "R = 2", "P = -3904"},
+        {15, 0, "user", "", 4, "R = 3", "P = -3900"},
+        {17, 0, "p\u00e4sse", "owner", 2052, "R = 4", "P = -1852"},
+        {16, KPDFR_WRITE_LINEARIZE | KPDFR_WRITE_OBJECT_STREAMS, "", "owner", 4, "R = 4", "P = -3900"}};
+    for (const auto& c : cases) {
+        Reader reader(InitPdfReader());
+        ASSERT_EQ(PdfReaderMergePdfPages(reader.get(), source->path.c_str(), nullptr, -1), 0);
+        std::string json = std::string(R"({"encryptOptions": {"enabled": true, "userPassword": ")") + c.user +
+                           R"(", "ownerPassword": ")" + c.owner + R"(", "userPermissionFlags": )" +
+                           std::to_string(c.permissions) + "}}";
+        ASSERT_EQ(PdfReaderSetPdfInfo(reader.get(), json.c_str()), 0) << json;
+        std::string path = ScratchPath("encrypted-" + std::to_string(c.version) + ".pdf");
+        ASSERT_EQ(PdfReaderWritePdf(reader.get(), path.c_str(), c.flags, c.version, KPDFR_STREAMS_COMPRESS),
+                  0)
+            << json;
+        std::string owner = *c.owner != 0 ? c.owner : c.user;
+        std::string encryption =
+            RunCommand("qpdf --show-encryption --password=" + Quote(owner) + " " + Quote(path)).output;
+        EXPECT_NE(encryption.find(c.revision), std::string::npos) << json << encryption;
+        EXPECT_NE(encryption.find(c.p + std::string("\n")), std::string::npos) << json << encryption;
+        EXPECT_NE(encryption.find("Supplied password is owner password"), std::string::npos) << json;
+        EXPECT_EQ(QpdfComplaints("--password=" + Quote(c.user) + " --check", path), "") << json;
+        EXPECT_EQ(RunCommand("qpdf --password=wrong --check " + Quote(path)).exitCode, 2) << json;
+        int pages = 0;
+        std::vector<unsigned char> bytes = ReadFileBytes(path);
+        EXPECT_EQ(GetPdfFileStreamPageCount(bytes.data(), static_cast<int>(bytes.size()), &pages, "wrong"),
+                  802);
+        if (c.flags != 0) {
+            EXPECT_EQ(QpdfComplaints("--password=" + Quote(owner) + " --check-linearization", path), "");
+        }
+    }
+}
+
+TEST(ReaderDocumentTest, EncryptionPasswordsOutsidePdfDocEncodingAreRefused) {
+    READER_FIXTURE_OR_SKIP(source, FixtureId::Version14);
+    Reader reader(InitPdfReader());
+    ASSERT_EQ(PdfReaderMergePdfPages(reader.get(), source->path.c_str(), nullptr, 0), 0);
+    ASSERT_EQ(PdfReaderSetPdfInfo(reader.get(),
+                                  R"({"encryptOptions": {"enabled": true, "userPassword": "\u03a9"}})"),
+              0);
+    std::string path = ScratchPath("omega.pdf");
+    EXPECT_EQ(PdfReaderWritePdf(reader.get(), path.c_str(), 0, 16, KPDFR_STREAMS_COMPRESS), 4);
+    // Turned off again, the document writes.
+    ASSERT_EQ(PdfReaderSetPdfInfo(reader.get(), R"({"encryptOptions": {"enabled": false}})"), 0);
+    EXPECT_EQ(PdfReaderWritePdf(reader.get(), path.c_str(), 0, 16, KPDFR_STREAMS_COMPRESS), 0);
+    EXPECT_EQ(PdfinfoField(path, "Encrypted"), "no");
+}
+
 TEST(ReaderDocumentTest, CreateDocumentStartsOver) {
     READER_FIXTURE_OR_SKIP(source, FixtureId::ObjectStreams);
     Reader reader(InitPdfReader());

@@ -51,3 +51,21 @@ TEST(ReaderDocumentExports, VersionRulesAndUnbalancedInformation) {
     EXPECT_NE(info.find("Kept"), std::string::npos) << info;
     EXPECT_EQ(info.find("Lost"), std::string::npos) << info;
 }
+
+// The writer configuration's "encryptOptions" protect the written file; the version chooses AES-128.
+TEST(ReaderDocumentExports, EncryptsWithTheWritersSettings) {
+    kpdftest::TempFolder folder;
+    PdfReaderDocument* document = PDFCore_Init();
+    ASSERT_EQ(PDFCore_CreateDocument(document, R"({"version": 17, "encryptOptions": {"enabled": true,
+        "userPassword": "reader", "ownerPassword": "admin", "userPermissionFlags": 4}})"),
+              PDF_OK);
+    ASSERT_EQ(PDFCore_MergePdfPages(document, ForeignPdf(), nullptr, 0), PDF_OK);
+    const std::string output = folder.Path("protected.pdf");
+    ASSERT_EQ(PDFCore_WriteDocument(document, output.c_str(), 0), PDF_OK);
+    PDFCore_Destroy(document);
+    const std::string encryption =
+        kpdftest::Run("qpdf --show-encryption --password=admin " + Quote(output)).output;
+    EXPECT_NE(encryption.find("R = 4\nP = -3900\nUser password = reader"), std::string::npos) << encryption;
+    EXPECT_EQ(kpdftest::Run("qpdf --check --password=reader " + Quote(output)).exitCode, 0);
+    EXPECT_EQ(kpdftest::Run("pdfinfo " + Quote(output)).exitCode, 1);
+}

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "Failure.h"
 #include "ImageNotes.h"
+#include "JsonString.h"
 #include "ProgressBar.h"
 #include "ReplacedFile.h"
 #include "SameFile.h"
@@ -22,23 +23,6 @@
 namespace kpdf {
 
 namespace {
-
-std::string JsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += char(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            quoted += escaped;
-        } else {
-            quoted += char(c);
-        }
-    }
-    return quoted + "\"";
-}
 
 // The configuration keys of the page option: a named size or W x H in points.
 bool PageKeys(const std::string& page, std::string& keys, int& fixedWidth, int& fixedHeight) {

@@ -7,6 +7,13 @@
 
 namespace {
 
+// The encryption options of the commands that write PDF files of existing ones.
+#define ENCRYPTION_HELP                                                                                      \
+    "  ENCRYPTION: --encrypt aes|rc4 [--user-password P] [--owner-password P] [--permissions LIST]\n"        \
+    "  encrypts the output (it is not encrypted without --encrypt) with AES-128 or 128-bit RC4; LIST is\n"   \
+    "  none (the default), all, or print, modify, copy, annotate, fill-forms, accessibility, assemble,\n"    \
+    "  print-high joined by commas, or the writer's permission flags as a number.\n"
+
 struct Command {
     const char* name;
     int (*run)(int, char**);
@@ -45,11 +52,12 @@ const Command kCommands[] = {
      "  (JPEG) to 90. --pages takes A-B, A or A- (1-based). --grey renders grey pages. A progress line\n"
      "  shows on a terminal unless -q.\n"},
     {"merge", kpdf::MergeCommand,
-     "kpdf merge IN.pdf... -o OUT.pdf [--password P]\n"
-     "  Writes every page of every input, in order, to OUT.pdf. --password opens encrypted inputs.\n"},
+     "kpdf merge IN.pdf... -o OUT.pdf [--password P] [ENCRYPTION]\n"
+     "  Writes every page of every input, in order, to OUT.pdf. --password opens encrypted "
+     "inputs.\n" ENCRYPTION_HELP},
     {"split", kpdf::SplitCommand,
-     "kpdf split IN.pdf --pages A-B -o OUT.pdf [--password P]\n"
-     "  Writes pages A to B (1-based; A- means to the end) to OUT.pdf.\n"},
+     "kpdf split IN.pdf --pages A-B -o OUT.pdf [--password P] [ENCRYPTION]\n"
+     "  Writes pages A to B (1-based; A- means to the end) to OUT.pdf.\n" ENCRYPTION_HELP},
     {"annots", kpdf::AnnotsCommand,
      "kpdf annots FILE [--page N] [--password P]\n"
      "  Prints the annotations (of page N, 1-based, or of every page) as JSON.\n"},

@@ -3,15 +3,17 @@
 #include "Commands.h"
 #include "Failure.h"
 #include "GreyPageFiles.h"
+#include "InputBytes.h"
 #include "PageFileNames.h"
 #include "ProgressBar.h"
+#include "ProtectedOutput.h"
 #include "SameFile.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,12 +29,18 @@ const char* PasswordOf(const Arguments& arguments, std::string& storage) {
     return storage.c_str();
 }
 
-bool ReadBytes(const std::string& path, std::string& bytes) {
-    std::ifstream input(path, std::ios::binary);
-    if (!input)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-    return true;
+// A failure of reading inputs. A refused password for a file that opens without one (its user password is
+// empty) is refused as qpdf and pdfinfo refuse it; the message says that the password is not needed.
+int FailReading(const std::string& what, int code, const std::vector<std::string>& inputs,
+                const char* password) {
+    if (code != PDF_ERR_READ_PASSWORD || password == nullptr || *password == 0)
+        return Fail(what, code);
+    for (const std::string& input : inputs) {
+        int pages = 0;
+        if (GetPDFFilePageCount(input.c_str(), &pages, nullptr) == PDF_OK)
+            return Fail(what, code, input + " opens without a password: leave out --password");
+    }
+    return Fail(what, code);
 }
 
 std::string KindsInWords(int flags) {
@@ -79,7 +87,7 @@ int InfoCommand(int argc, char** argv) {
     const char* password = PasswordOf(arguments, storage);
     int pages = 0;
     if (const int code = GetPDFFilePageCount(path.c_str(), &pages, password); code != PDF_OK)
-        return Fail(path, code);
+        return FailReading(path, code, {path}, password);
     std::string bytes;
     if (!ReadBytes(path, bytes))
         return Fail(path, PDF_ERR_FILE_OPEN);
@@ -131,7 +139,7 @@ int RenderCommand(int argc, char** argv) {
     const int counted = GetPDFStreamPageCount(reinterpret_cast<const unsigned char*>(bytes.data()),
                                               static_cast<int>(bytes.size()), &pages, password);
     if (counted != PDF_OK)
-        return Fail(path, counted);
+        return FailReading(path, counted, {path}, password);
     int first = 1, last = pages;
     if (const auto range = arguments.Value("--pages")) {
         if (!ParsePageRange(*range, first, last))
@@ -157,8 +165,18 @@ int RenderCommand(int argc, char** argv) {
     return 0;
 }
 
+// The value options of a command that writes a PDF it may protect.
+std::set<std::string> WithProtection(std::set<std::string> options) {
+    options.insert(std::begin(kProtectionOptions), std::end(kProtectionOptions));
+    return options;
+}
+
 int MergeCommand(int argc, char** argv) {
-    Arguments arguments(argc, argv, 2, {"-o", "--password"}, {});
+    Arguments arguments(argc, argv, 2, WithProtection({"-o", "--password"}), {});
+    Protection protection;
+    if (arguments.Error().empty())
+        if (const std::string problem = ReadProtection(arguments, protection); !problem.empty())
+            return UsageError("merge", problem);
     if (!arguments.Error().empty())
         return UsageError("merge", arguments.Error());
     if (arguments.Positional().empty() || !arguments.Value("-o"))
@@ -172,13 +190,18 @@ int MergeCommand(int argc, char** argv) {
     std::string storage;
     const char* password = PasswordOf(arguments, storage);
     std::vector<const char*> passwords(inputs.size(), password);
-    const int code =
-        MergePdfFiles(output.c_str(), inputs.data(), passwords.data(), static_cast<int>(inputs.size()));
-    return code == PDF_OK ? 0 : Fail("merging into " + output, code);
+    const int code = WriteProtected(protection, output, [&](const std::string& path) {
+        return MergePdfFiles(path.c_str(), inputs.data(), passwords.data(), static_cast<int>(inputs.size()));
+    });
+    return code == PDF_OK ? 0 : FailReading("merging into " + output, code, arguments.Positional(), password);
 }
 
 int SplitCommand(int argc, char** argv) {
-    Arguments arguments(argc, argv, 2, {"-o", "--pages", "--password"}, {});
+    Arguments arguments(argc, argv, 2, WithProtection({"-o", "--pages", "--password"}), {});
+    Protection protection;
+    if (arguments.Error().empty())
+        if (const std::string problem = ReadProtection(arguments, protection); !problem.empty())
+            return UsageError("split", problem);
     if (!arguments.Error().empty())
         return UsageError("split", arguments.Error());
     if (arguments.Positional().size() != 1 || !arguments.Value("-o") || !arguments.Value("--pages"))
@@ -191,9 +214,11 @@ int SplitCommand(int argc, char** argv) {
     const std::string output = *arguments.Value("-o");
     if (const std::string problem = OutputIsAnInput(output, {input}); !problem.empty())
         return UsageError("split", problem);
-    const int code =
-        SplitPdfFile(input.c_str(), PasswordOf(arguments, storage), first - 1, output.c_str(), last - 1);
-    return code == PDF_OK ? 0 : Fail(input, code);
+    const char* password = PasswordOf(arguments, storage);
+    const int code = WriteProtected(protection, output, [&](const std::string& path) {
+        return SplitPdfFile(input.c_str(), password, first - 1, path.c_str(), last - 1);
+    });
+    return code == PDF_OK ? 0 : FailReading(input, code, {input}, password);
 }
 
 int AnnotsCommand(int argc, char** argv) {
@@ -206,9 +231,9 @@ int AnnotsCommand(int argc, char** argv) {
     std::string storage;
     const std::string& path = arguments.Positional()[0];
     auto print = [](void*, const char* json) { std::printf("%s\n", json); };
-    const int code = ReadPdfAnnot(path.c_str(), 0, page > 0 ? page - 1 : -1, PasswordOf(arguments, storage),
-                                  print, nullptr);
-    return code == PDF_OK ? 0 : Fail(path, code);
+    const char* password = PasswordOf(arguments, storage);
+    const int code = ReadPdfAnnot(path.c_str(), 0, page > 0 ? page - 1 : -1, password, print, nullptr);
+    return code == PDF_OK ? 0 : FailReading(path, code, {path}, password);
 }
 
 } // namespace kpdf

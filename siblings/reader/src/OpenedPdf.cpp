@@ -181,10 +181,13 @@ bool OpenedPdf::RebuildKeepsEverything(pdf_document* byTable, const XrefSurvey& 
     return kept;
 }
 
-// Called inside the caller's fz_try.
+// Called inside the caller's fz_try. A password given for an encrypted file must be one of its two, also
+// when the file opens without one (its user password is empty), as other readers refuse it then too; an
+// empty password is the empty user password. A file that is not encrypted takes any password.
 int OpenedPdf::Authenticate(const char* password) {
     encrypted_ = pdf_dict_get(ctx_, pdf_trailer(ctx_, doc_), PDF_NAME(Encrypt)) != nullptr;
-    if (!pdf_needs_password(ctx_, doc_)) {
+    bool given = password != nullptr && *password != 0;
+    if (!pdf_needs_password(ctx_, doc_) && !(encrypted_ && given)) {
         return kOk;
     }
     if (password == nullptr || !pdf_authenticate_password(ctx_, doc_, password)) {

@@ -34,6 +34,12 @@ int64_t TellInFile(fz_context*, void* opaque) {
 pdf_write_options WriteOptions(const SaveOptions& options) {
     pdf_write_options write = pdf_default_write_options;
     write.do_garbage = 1;
+    if (options.encryption != nullptr) {
+        write.do_encrypt = options.encryption->method;
+        write.permissions = options.encryption->permissions;
+        fz_strlcpy(write.upwd_utf8, options.encryption->userPassword.c_str(), sizeof(write.upwd_utf8));
+        fz_strlcpy(write.opwd_utf8, options.encryption->ownerPassword.c_str(), sizeof(write.opwd_utf8));
+    }
     if (options.streamMode == KPDFR_STREAMS_UNCOMPRESS) {
         write.do_decompress = 1;
     } else if (options.streamMode == KPDFR_STREAMS_COMPRESS) {

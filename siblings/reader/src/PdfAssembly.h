@@ -1,6 +1,8 @@
 // New PDF documents, and writing them.
 #pragma once
 
+#include "DocumentEncryption.h"
+
 #include <mupdf/pdf.h>
 
 namespace kpdfr {
@@ -8,8 +10,9 @@ namespace kpdfr {
 int CreateEmptyPdf(fz_context* ctx, pdf_document** out);
 
 struct SaveOptions {
-    int version;    // times ten
-    int streamMode; // KPDFR_STREAMS_*
+    int version;                                // times ten
+    int streamMode;                             // KPDFR_STREAMS_*
+    const FileEncryption* encryption = nullptr; // null: not encrypted
 };
 
 // Writes the file; 805 when it cannot be (the target is then as it was, see ReplacedFile).

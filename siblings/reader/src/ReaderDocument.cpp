@@ -30,6 +30,7 @@ bool ParseJsonObject(const char* text, Json::Value& value) {
 
 int ReaderDocument::Create() {
     information_.clear();
+    encryption_ = EncryptionRequest{};
     return assembly_.Create();
 }
 
@@ -53,6 +54,7 @@ int ReaderDocument::SetInformation(const char* json) {
             known->second = value.asString();
         }
     }
+    ReadEncryptionRequest(info["encryptOptions"], encryption_);
     return kOk;
 }
 
@@ -101,6 +103,10 @@ int ReaderDocument::Write(const char* path, int flags, int pdfVersion, int strea
         streamMode > KPDFR_STREAMS_COMPRESS) {
         return kInvalidArgument;
     }
+    FileEncryption encryption;
+    if (!EncryptionFor(encryption_, pdfVersion, encryption)) {
+        return kInvalidArgument;
+    }
     int code = ApplyInformation();
     if (code == kOk) {
         code = assembly_.Finish();
@@ -108,7 +114,7 @@ int ReaderDocument::Write(const char* path, int flags, int pdfVersion, int strea
     if (code != kOk) {
         return code;
     }
-    SaveOptions options{pdfVersion, streamMode};
+    SaveOptions options{pdfVersion, streamMode, &encryption};
     if (flags == 0) {
         return SavePdfToFile(session_.context(), assembly_.pdf(), options, path);
     }
@@ -124,7 +130,8 @@ int ReaderDocument::SaveFinishedByQpdf(const SaveOptions& options, int flags, co
     unsigned char* bytes = nullptr;
     size_t length = fz_buffer_storage(session_.context(), plain.get(), &bytes);
     QpdfFinishing finishing{(flags & KPDFR_WRITE_LINEARIZE) != 0, (flags & KPDFR_WRITE_OBJECT_STREAMS) != 0,
-                            options.streamMode != KPDFR_STREAMS_UNCOMPRESS, nullptr};
+                            options.streamMode != KPDFR_STREAMS_UNCOMPRESS,
+                            options.encryption->ownerPassword.c_str()};
     std::string finished;
     code = FinishWithQpdf(bytes, length, finishing, finished);
     return code == kOk ? WriteWholeFile(path, reinterpret_cast<const unsigned char*>(finished.data()),

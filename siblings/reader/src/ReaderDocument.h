@@ -19,13 +19,15 @@ public:
     ReaderDocument(const ReaderDocument&) = delete;
     ReaderDocument& operator=(const ReaderDocument&) = delete;
 
-    // Starts over with an empty document and no information.
+    // Starts over with an empty document, no information and no encryption.
     int Create();
     // 4 unless the text is a JSON object; its string members among the eight information keys
-    // replace earlier ones.
+    // replace earlier ones, and the members of its "encryptOptions" those given before (see
+    // DocumentEncryption.h).
     int SetInformation(const char* json);
     // pageIndex -1 appends every page.
     int AppendPages(const char* path, const char* password, int pageIndex);
+    // 4 also for an encryption password that PDFDocEncoding cannot hold.
     int Write(const char* path, int flags, int pdfVersion, int streamMode);
 
 private:
@@ -37,6 +39,7 @@ private:
     AssembledPdf assembly_{session_.context()};
     // Index into the information keys, and the UTF-8 text.
     std::vector<std::pair<size_t, std::string>> information_;
+    EncryptionRequest encryption_;
 };
 
 } // namespace kpdfr

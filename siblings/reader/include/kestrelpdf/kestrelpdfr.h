@@ -9,7 +9,9 @@
  *   rendering failed, 805 output could not be written (also a writer callback that returned
  *   non-zero), 806 unsupported request.
  * - data/size is a whole PDF file in memory, owned by the caller and only read during the call
- *   (it is not copied). Paths are NUL-terminated UTF-8. A null password means "no password".
+ *   (it is not copied). Paths are NUL-terminated UTF-8. A null or empty password means "no password";
+ *   a password given for an encrypted file must be its user or owner password, also when the file
+ *   opens without one (802 otherwise, as other readers refuse it); an unencrypted file takes any.
  * - Page indices are 0-based; -1 where allowed means "all pages" (or "the last page").
  * - Every pointer handed to a callback (JSON text, DIB, PDF bytes) lives only while that callback
  *   runs. Callbacks are called on the calling thread, during the call.
@@ -131,7 +133,11 @@ KPDFR_API void DestroyPdfReader(KpdfrReader* reader);
 /* Starts a new empty document, discarding pages and information set before. */
 KPDFR_API int PdfReaderCreateDocument(KpdfrReader* reader);
 /* JSON object with string keys among "author", "creator", "title", "producer", "subject", "keyWords",
- * "creationDate", "modifiedDate": those present replace the matching /Info entries when written. */
+ * "creationDate", "modifiedDate": those present replace the matching /Info entries when written. An
+ * "encryptOptions" object with the writer configuration's keys ("enabled", "userPassword",
+ * "ownerPassword", "userPermissionFlags") encrypts the written file: AES-128 for versions 16 and 17,
+ * 128-bit RC4 for 14 and 15, 40-bit RC4 below; PdfReaderWritePdf gives 4 for a password outside
+ * PDFDocEncoding. */
 KPDFR_API int PdfReaderSetPdfInfo(KpdfrReader* reader, const char* infoJson);
 /* Appends page pageIndex (-1: every page) of the file. */
 KPDFR_API int PdfReaderMergePdfPages(KpdfrReader* reader, const char* sourcePath, const char* password,
