@@ -65,12 +65,12 @@ int GetPdfStream(PdfWriter* handle, StreamCallback callback, void* userData) {
         const int code = writer->Finish();
         if (code != PDF_OK)
             return code;
-        const std::string* bytes = writer->MemoryBytes();
-        if (!bytes)
+        const OutputMemoryStream* output = writer->MemoryOutput();
+        if (!output)
             return PDF_ERR_WRITER;
         // The host gets the memory output itself: no second copy of the whole document.
         if (callback)
-            callback(userData, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+            callback(userData, output->Data(), output->Size());
         return PDF_OK;
     });
 }

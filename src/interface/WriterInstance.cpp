@@ -106,7 +106,7 @@ int WriterInstance::StartFile(const std::string& outputPath, const LogSettings& 
 
 int WriterInstance::StartMemory(const LogSettings& log, const WriterOptions& options) {
     writer_ = std::make_unique<PdfDocumentWriter>();
-    memoryStream_ = std::make_unique<OutputStringBufferStream>();
+    memoryStream_ = std::make_unique<OutputMemoryStream>();
     if (Failed(writer_->StartPdfStream(*memoryStream_, settings_.pdfVersion, log, options)))
         return PDF_ERR_WRITER;
     return PDF_OK;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/OutputStringBufferStream.h"
+#include "engine/OutputMemoryStream.h"
 #include "engine/PdfDocumentWriter.h"
 #include "engine/WriterOptions.h"
 #include "imaging/ImagePageWriter.h"
@@ -38,7 +38,7 @@ public:
     int PaintWatermark(PDFPage& page) override;
     int Finish();
     // The memory output, without a copy; null for a file writer.
-    const std::string* MemoryBytes() const { return memoryStream_ ? &memoryStream_->Bytes() : nullptr; }
+    const OutputMemoryStream* MemoryOutput() const { return memoryStream_.get(); }
 
     PdfDocumentWriter* Engine() const override { return writer_.get(); }
     // The document's fonts, made on first use; only while Engine() is not null.
@@ -70,7 +70,7 @@ private:
     // The folders the document information names for fonts, and the fonts of the document.
     std::vector<std::string> fontFolders_;
     std::unique_ptr<UsedFontsRepository> usedFonts_;
-    std::unique_ptr<OutputStringBufferStream> memoryStream_;
+    std::unique_ptr<OutputMemoryStream> memoryStream_;
     std::unique_ptr<Watermark> watermark_;
     std::unique_ptr<WatermarkForm> watermarkForm_;
     HeldHandles<PDFPage> heldPages_;

@@ -16,9 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <system_error>
 
 namespace kpdf {
 
@@ -161,16 +163,15 @@ bool ReadJpegFacts(const std::string& b, JpegFacts& facts) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    // One read of the whole file: scans are megabytes, a character iterator would dominate the run.
-    std::ifstream input(path, std::ios::binary | std::ios::ate);
-    if (!input)
-        return false;
-    const std::streamoff size = input.tellg();
-    if (size < 0)
+    // One read of the whole file: scans are megabytes, a character iterator would dominate the run. The
+    // size comes from the file's status, not from seeking to its end and back (three calls a page).
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::ifstream input(path, std::ios::binary);
+    if (error || !input || size > bytes.max_size())
         return false;
     bytes.resize(static_cast<size_t>(size));
-    input.seekg(0);
-    return static_cast<bool>(input.read(bytes.data(), size));
+    return static_cast<bool>(input.read(bytes.data(), static_cast<std::streamsize>(size)));
 }
 
 // A resolution as the library keeps it: in whole pixels per metre, then rounded to dots per inch.
