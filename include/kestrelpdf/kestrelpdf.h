@@ -267,7 +267,8 @@ typedef int (*ImageSourceCallback)(void* userData, void** buffer, size_t* size, 
  * "1.0".."1.7"; default 15), "compression" (see PDF_COMPRESSION_*), "quality" (0..100, JPEG and
  * JPEG 2000), "pageType" (page size of image pages: 2 A4, 3 A4 landscape, 4 A3, 5 A3 landscape,
  * 6 letter, 7 letter landscape, 8 legal, 9 legal landscape, 1 "pageWidth" x "pageHeight" in points;
- * otherwise each page takes its image's size), "jpegMode" (0..2, see AddImageToPage),
+ * otherwise each page takes its image's size), "defaultResolution" (1..65535 dpi, default 300: the
+ * resolution of images that give none), "jpegMode" (0..2, see AddImageToPage),
  * "docCompressor" (colour clustering of image pages: "enabled", "sensitivity", "compressLevel",
  * "backgroundCompression", "bwCompression", "jpegQuality", "jp2kQuality"), "createOptions"
  * ("compressStreams", "embedFonts"), "encryptOptions" ("enabled", "userPassword", "ownerPassword",
@@ -390,7 +391,9 @@ KPDF_API int CreatePageFromImageDIB(PdfWriter* writer, void* userData, unsigned 
 
 /* As CreatePageFromImageDIB, with source supplying a NUL-terminated UTF-8 path of an image file
  * each time; every page of a multi-page file (TIFF, GIF) becomes a page. An image that cannot be
- * loaded returns PDF_ERR_IMAGE_LOAD (logged with the path) without marking the writer. */
+ * loaded returns PDF_ERR_IMAGE_LOAD (logged with the path) without marking the writer. Each page
+ * made of a file is logged as "Image N of M of the file done" (N from 1, M the file's image count),
+ * for hosts that show progress by pages. */
 KPDF_API int CreatePageFromImageFile(PdfWriter* writer, void* userData, unsigned int count,
                                      ImageSourceCallback source);
 

@@ -174,7 +174,7 @@ int MakeClusteredPage(ImagePageWriter& writer, const uint8_t* dib, size_t dibSiz
         return code;
     }
     ClusterContext context{writer, ImageInfo(), nullptr, PDF_OK, ClusterGeometry()};
-    intake.Describe(context.scan);
+    intake.Describe(context.scan, writer.Settings().defaultResolution);
     if (context.scan.bitsPerPixel == 1) {
         HostLog::Write("Error code %d, change to call CreatePageFromDIBData", PDF_ERR_BIT_DEPTH);
         return CreatePageFromDIBData(writer, dib, dibSize);

@@ -38,20 +38,22 @@ bool HasPlainMasks(const uint8_t* masks) {
 
 } // namespace
 
-void ResolutionFromPelsPerMetre(uint32_t xPerMetre, uint32_t yPerMetre, int32_t& xDpi, int32_t& yDpi) {
+bool ResolutionFromPelsPerMetre(uint32_t xPerMetre, uint32_t yPerMetre, int32_t assumedDpi, int32_t& xDpi,
+                                int32_t& yDpi) {
     auto dpi = [](uint32_t perMetre) {
         return static_cast<int32_t>(std::floor(static_cast<double>(perMetre) * 254.0 / 10000.0 + 0.5));
     };
     xDpi = dpi(xPerMetre);
     yDpi = dpi(yPerMetre);
     if (xDpi == 0 || yDpi == 0) {
-        xDpi = yDpi = 300;
-        return;
+        xDpi = yDpi = assumedDpi;
+        return true;
     }
     if (xDpi < 72)
         xDpi = 96;
     if (yDpi < 72)
         yDpi = 96;
+    return false;
 }
 
 int DibIntake::Read(const uint8_t* dib, size_t size, bool keepProfile) {
@@ -128,14 +130,15 @@ int DibIntake::Normalise(size_t tableOffset, size_t tableBytes, size_t pixelByte
     return PDF_OK;
 }
 
-void DibIntake::Describe(ImageInfo& info) const {
+void DibIntake::Describe(ImageInfo& info, int32_t assumedDpi) const {
     info.dib = Bytes();
     info.dibSize = Size();
     info.width = width_;
     info.height = height_;
     info.bitsPerPixel = bitsPerPixel_;
     info.stride = static_cast<int32_t>((int64_t(bitsPerPixel_) * width_ + 31) / 32 * 4);
-    ResolutionFromPelsPerMetre(xPerMetre_, yPerMetre_, info.xDpi, info.yDpi);
+    info.resolutionAssumed =
+        ResolutionFromPelsPerMetre(xPerMetre_, yPerMetre_, assumedDpi, info.xDpi, info.yDpi);
     info.components = 3;
     info.isGreyPalette = false;
     if (bitsPerPixel_ > 8)

@@ -19,8 +19,9 @@ public:
 
     const uint8_t* Bytes() const { return copy_.empty() ? source_ : copy_.data(); }
     size_t Size() const { return copy_.empty() ? sourceSize_ : copy_.size(); }
-    // Fills the geometry, resolution and greyness of the image into info (dib and dibSize included).
-    void Describe(ImageInfo& info) const;
+    // Fills the geometry, resolution and greyness of the image into info (dib and dibSize included);
+    // assumedDpi is the resolution of a bitmap that gives none.
+    void Describe(ImageInfo& info, int32_t assumedDpi) const;
 
 private:
     int Normalise(size_t tableOffset, size_t tableBytes, size_t pixelBytes, const uint8_t* profile,
@@ -36,7 +37,8 @@ private:
 };
 
 // The resolution rule of the interface: dots per inch from pixels per metre, rounded; values below 72 are
-// taken as 96, and a missing one makes both 300.
-void ResolutionFromPelsPerMetre(uint32_t xPerMetre, uint32_t yPerMetre, int32_t& xDpi, int32_t& yDpi);
+// taken as 96, and a missing one makes both assumedDpi. Returns whether the resolution was assumed.
+bool ResolutionFromPelsPerMetre(uint32_t xPerMetre, uint32_t yPerMetre, int32_t assumedDpi, int32_t& xDpi,
+                                int32_t& yDpi);
 
 } // namespace kestrel

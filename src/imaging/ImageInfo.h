@@ -34,6 +34,7 @@ struct ImageInfo {
     int32_t stride = 0;
     int32_t bitsPerPixel = 0;
     int32_t xDpi = 0, yDpi = 0;
+    bool resolutionAssumed = false; // the bitmap gave none
     int32_t components = 3;
     bool isGreyPalette = false;
     int32_t orientation = 0;

@@ -18,8 +18,8 @@ int CreatePageFromDIBData(ImagePageWriter& writer, const uint8_t* dib, size_t di
     if (const int read = intake.Read(dib, dibSize); read != PDF_OK)
         return read;
     ImageInfo info;
-    intake.Describe(info);
     const WriterSettings& settings = writer.Settings();
+    intake.Describe(info, settings.defaultResolution);
     int encodingType = 0;
     if (const int encoded = CheckAndEncode(settings.compression, settings.pdfVersion, info, encodingType,
                                            settings.quality, settings.pdfOutputType);

@@ -34,11 +34,13 @@ int MakePage(ImagePageWriter& writer, const uint8_t* dib, size_t size) {
 // A page that fails marks the writer, so that a file output is deleted at release; an image that cannot
 // be loaded does not.
 // The image library hands each image of a file over while it decodes; the page is made right then, so
-// a multi-page file never holds more than one decoded image.
+// a multi-page file never holds more than one decoded image. Each page done is told to the host log with
+// the file's image count, for hosts that show progress by pages.
 struct FilePages {
     ImagePageWriter& writer;
     int result = PDF_OK;
     int delivered = 0;
+    int count = 0;
 };
 
 constexpr int kStopLoading = 2;
@@ -48,10 +50,14 @@ int MakePageOfDeliveredImage(void* userData, const unsigned char* dib, size_t si
     pages->result =
         Guarded<int>(PDF_ERR_NO_MEMORY, PDF_ERR_WRITER, [&] { return MakePage(pages->writer, dib, size); });
     ++pages->delivered;
-    return pages->result == PDF_OK ? 0 : kStopLoading;
+    if (pages->result != PDF_OK)
+        return kStopLoading;
+    HostLog::Write("Image %d of %d of the file done\n", pages->delivered, pages->count);
+    return 0;
 }
 
-int IgnoreCount(void*, int) {
+int KeepCount(void* userData, int count) {
+    static_cast<FilePages*>(userData)->count = count;
     return 0;
 }
 
@@ -79,9 +85,9 @@ int MakePagesOfFile(ImagePageWriter& writer, HostBuffer buffer, size_t size, Ima
                     strnlen(reinterpret_cast<const char*>(bytes), size));
         buffer.reset();
         loaded =
-            loadMultiImage(path.c_str(), &pages, IgnoreCount, MakePageOfDeliveredImage, IgnoreDone, nullptr);
+            loadMultiImage(path.c_str(), &pages, KeepCount, MakePageOfDeliveredImage, IgnoreDone, nullptr);
     } else {
-        loaded = loadMultiImageFromMem(bytes, size, &pages, IgnoreCount, MakePageOfDeliveredImage, IgnoreDone,
+        loaded = loadMultiImageFromMem(bytes, size, &pages, KeepCount, MakePageOfDeliveredImage, IgnoreDone,
                                        nullptr);
     }
     if (pages.result != PDF_OK) {

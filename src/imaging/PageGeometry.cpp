@@ -1,4 +1,6 @@
 #include "imaging/PageGeometry.h"
+
+#include "base/HostLog.h"
 #include "imaging/WriterSettings.h"
 
 #include <cmath>
@@ -17,6 +19,8 @@ ImagePageSize PageSizeForImage(const ImageInfo& info, const WriterSettings& sett
         };
         size.width = points(info.width, info.xDpi);
         size.height = points(info.height, info.yDpi);
+        if (info.resolutionAssumed)
+            HostLog::Write("Image resolution assumed: %d dpi\n", static_cast<int>(info.xDpi));
     }
     if (size.width < 1)
         size.width = 1;

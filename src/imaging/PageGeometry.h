@@ -12,7 +12,8 @@ struct ImagePageSize {
     bool fit = false; // the page size is fixed and the image is fitted into it
 };
 
-// The page an image makes: the writer's fixed size when it has one, else the image's size in points.
+// The page an image makes: the writer's fixed size when it has one, else the image's size in points (a
+// resolution the image did not give, and was assumed, is told to the host log).
 ImagePageSize PageSizeForImage(const ImageInfo& info, const WriterSettings& settings);
 
 // A "cm" operand list: a b c d e f.

@@ -27,8 +27,8 @@ int EncodeDib(ImagePageWriter& writer, const uint8_t* dib, size_t dibSize, int c
     DibIntake intake;
     if (const int read = intake.Read(dib, dibSize); read != PDF_OK)
         return read;
-    intake.Describe(info);
     const WriterSettings& settings = writer.Settings();
+    intake.Describe(info, settings.defaultResolution);
     const int result = CheckAndEncode(compression, settings.pdfVersion, info, encodingType, settings.quality,
                                       settings.pdfOutputType);
     info.dib = nullptr;

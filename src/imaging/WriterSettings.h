@@ -18,6 +18,7 @@ struct WriterSettings {
     int pageWidth = 0;
     int pageHeight = 0;
     int jpegMode = 0;
+    int defaultResolution = 300; // dpi of the images that give none
 };
 
 } // namespace kestrel

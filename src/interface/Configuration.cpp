@@ -92,6 +92,12 @@ void ReadJpegMode(const Json::Value& root, WriterSettings& settings) {
         settings.jpegMode = *mode;
 }
 
+void ReadDefaultResolution(const Json::Value& root, WriterSettings& settings) {
+    auto dpi = json::Integer(Member(root, "defaultResolution"));
+    if (dpi && InRange(*dpi, 1, 65535))
+        settings.defaultResolution = *dpi;
+}
+
 void ReadDocCompressor(const Json::Value& root, WriterSettings& settings, bool qualityAccepted) {
     const Json::Value& compressor = Member(root, "docCompressor");
     if (!compressor.isObject())
@@ -201,6 +207,7 @@ std::string ReadConfiguration(const std::string& jsonText, WriterSettings& setti
     const bool qualityAccepted = ReadQuality(*root, settings);
     ReadPageType(*root, settings);
     ReadJpegMode(*root, settings);
+    ReadDefaultResolution(*root, settings);
     ReadDocCompressor(*root, settings, qualityAccepted);
     ReadCreateOptions(*root, options);
     if (std::string problem = ReadEncryptOptions(*root, options.encryption); !problem.empty())

@@ -32,16 +32,20 @@ std::vector<uint8_t> TwoColourDib(std::array<uint8_t, 3> first, std::array<uint8
 TEST(Geometry, ResolutionRounding) {
     struct Case {
         uint32_t x, y;
-        int xDpi, yDpi;
+        int assumed, xDpi, yDpi;
     };
-    const Case cases[] = {{2835, 2835, 72, 72},    {2834, 2834, 72, 72}, {1000, 1000, 96, 96},
-                          {0, 11811, 300, 300},    {11811, 0, 300, 300}, {11811, 1000, 300, 96},
-                          {23622, 11811, 600, 300}};
+    // A missing resolution takes the assumed one as it is, even below 72.
+    const Case cases[] = {{2835, 2835, 300, 72, 72},     {2834, 2834, 300, 72, 72},
+                          {1000, 1000, 300, 96, 96},     {0, 11811, 300, 300, 300},
+                          {11811, 0, 300, 300, 300},     {11811, 1000, 300, 300, 96},
+                          {23622, 11811, 300, 600, 300}, {0, 0, 50, 50, 50},
+                          {0, 2835, 96, 96, 96},         {2835, 2835, 50, 72, 72}};
     for (const Case& c : cases) {
         int32_t x = 0, y = 0;
-        ResolutionFromPelsPerMetre(c.x, c.y, x, y);
+        const bool assumed = ResolutionFromPelsPerMetre(c.x, c.y, c.assumed, x, y);
         EXPECT_EQ(x, c.xDpi) << c.x;
         EXPECT_EQ(y, c.yDpi) << c.y;
+        EXPECT_EQ(assumed, c.x == 0 || c.y == 0) << c.x;
     }
 }
 
@@ -57,7 +61,7 @@ TEST(Geometry, GreyTablesMakeOneComponent) {
         DibIntake intake;
         ASSERT_EQ(intake.Read(dib.data(), dib.size()), 0);
         ImageInfo info;
-        intake.Describe(info);
+        intake.Describe(info, 300);
         EXPECT_EQ(info.components, c.components);
         EXPECT_EQ(info.isGreyPalette, c.components == 1);
         EXPECT_EQ(info.stride, 4);

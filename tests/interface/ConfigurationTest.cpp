@@ -73,6 +73,22 @@ TEST(Configuration, PageTypesGiveFixedSizes) {
     }
 }
 
+TEST(Configuration, DefaultResolutionIsWholeDotsPerInch) {
+    const std::pair<const char*, int> cases[] = {
+        {"{}", 300},
+        {"{\"defaultResolution\": 96}", 96},
+        {"{\"defaultResolution\": 1}", 1},
+        {"{\"defaultResolution\": 65535}", 65535},
+        {"{\"defaultResolution\": 0}", 300},
+        {"{\"defaultResolution\": 65536}", 300},
+        {"{\"defaultResolution\": -72}", 300},
+        {"{\"defaultResolution\": 96.5}", 300},
+        {"{\"defaultResolution\": \"96\"}", 300},
+    };
+    for (const auto& [json, dpi] : cases)
+        EXPECT_EQ(Read(json).settings.defaultResolution, dpi) << json;
+}
+
 TEST(Configuration, ColourClusteringSettingsOnlyWhenEnabled) {
     const Read disabled("{\"docCompressor\": {\"enabled\": false, \"sensitivity\": 10}}");
     EXPECT_FALSE(disabled.settings.docCompressorEnabled);
