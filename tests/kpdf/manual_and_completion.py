@@ -22,7 +22,8 @@ def run(arguments, **extra):
     return subprocess.run(arguments, capture_output=True, text=True, **extra)
 
 
-OPTION = r"(?<![\w-])(--?[a-z][a-z0-9-]*)"
+# An option, or "--" alone (the end of the options).
+OPTION = r"(?<![\w-])(--?[a-z][a-z0-9-]*|--(?![\w-]))"
 
 # What the tool knows: its commands (Main.cpp) and the options each command's parser takes.
 main = (tool / "Main.cpp").read_text()

@@ -1,27 +1,40 @@
 #include "Arguments.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace kpdf {
 
 Arguments::Arguments(int argc, char** argv, int first, const std::set<std::string>& valueOptions,
                      const std::set<std::string>& flagOptions) {
+    bool optionsEnded = false;
     for (int i = first; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument.size() < 2 || argument[0] != '-') {
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             positional_.push_back(argument);
             continue;
         }
-        if (flagOptions.count(argument)) {
-            flags_.insert(argument);
-        } else if (valueOptions.count(argument)) {
-            if (i + 1 >= argc) {
-                error_ = "option " + argument + " needs a value";
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const size_t equals = argument.compare(0, 2, "--") == 0 ? argument.find('=') : std::string::npos;
+        const std::string name = argument.substr(0, equals);
+        if (flagOptions.count(name)) {
+            if (equals != std::string::npos) {
+                error_ = "option " + name + " takes no value";
                 return;
             }
-            values_[argument] = argv[++i];
+            flags_.insert(name);
+        } else if (valueOptions.count(name)) {
+            if (equals == std::string::npos && i + 1 >= argc) {
+                error_ = "option " + name + " needs a value";
+                return;
+            }
+            values_[name] = equals == std::string::npos ? argv[++i] : argument.substr(equals + 1);
         } else {
-            error_ = "unknown option " + argument;
+            error_ = "unknown option " + name;
             return;
         }
     }
@@ -34,14 +47,19 @@ std::optional<std::string> Arguments::Value(const std::string& name) const {
     return found->second;
 }
 
-int Arguments::Integer(const std::string& name, int fallback) {
+int Arguments::Integer(const std::string& name, int fallback, int lowest, int highest) {
     const auto text = Value(name);
     if (!text)
         return fallback;
     char* end = nullptr;
+    errno = 0;
     const long value = std::strtol(text->c_str(), &end, 10);
-    if (text->empty() || *end != '\0') {
-        error_ = "option " + name + " needs a whole number, not \"" + *text + "\"";
+    if (text->empty() || *end != '\0' || errno == ERANGE || value < lowest || value > highest) {
+        const std::string range = highest == INT_MAX
+                                      ? std::to_string(lowest) + " or more"
+                                      : "from " + std::to_string(lowest) + " to " + std::to_string(highest);
+        if (error_.empty())
+            error_ = "option " + name + " is a whole number " + range + ", not \"" + *text + "\"";
         return fallback;
     }
     return static_cast<int>(value);

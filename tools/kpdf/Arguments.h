@@ -8,7 +8,8 @@
 
 namespace kpdf {
 
-// A subcommand's arguments: positional inputs and "--name value" / "-o value" / "--flag" options.
+// A subcommand's arguments: positional inputs and "--name value" / "--name=value" / "-o value" / "--flag"
+// options. "-" alone is a positional (standard input or output), and every word after "--" is one.
 class Arguments {
 public:
     // valueOptions take a value; flagOptions do not. Unknown options are errors.
@@ -19,8 +20,9 @@ public:
     const std::vector<std::string>& Positional() const { return positional_; }
     std::optional<std::string> Value(const std::string& name) const;
     bool Flag(const std::string& name) const { return flags_.count(name) > 0; }
-    // An integer option; the fallback when absent; an error text when it is not a number.
-    int Integer(const std::string& name, int fallback);
+    // An integer option from lowest to highest; the fallback when absent; an error text when it is not a
+    // whole number in that range.
+    int Integer(const std::string& name, int fallback, int lowest, int highest);
 
 private:
     std::vector<std::string> positional_;

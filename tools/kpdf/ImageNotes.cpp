@@ -16,6 +16,9 @@ std::vector<std::string>& Lines() {
     return lines;
 }
 
+void (*watcher)(const std::string&) = nullptr;
+bool tellAssumedResolution = true;
+
 // The text after "lead: " of a line that starts so, without its line end; empty otherwise.
 std::string After(const std::string& line, const char* lead) {
     const size_t length = std::strlen(lead);
@@ -66,6 +69,16 @@ void ImageNotes::Record(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, values);
     va_end(values);
     Lines().push_back(text);
+    if (watcher)
+        watcher(Lines().back());
+}
+
+void ImageNotes::Watch(void (*lineWatcher)(const std::string& line)) {
+    watcher = lineWatcher;
+}
+
+void ImageNotes::TellAssumedResolution(bool tell) {
+    tellAssumedResolution = tell;
 }
 
 void ImageNotes::Clear() {
@@ -88,6 +101,9 @@ void ImageNotes::Print(const std::string& input) {
         if (note.empty())
             if (const std::string reason = After(line, "JPEG not embedded as it is"); !reason.empty())
                 note = "not embedded as it is: " + reason;
+        if (const std::string dpi = After(line, "Image resolution assumed");
+            !dpi.empty() && tellAssumedResolution)
+            note = "the file gives no resolution: " + dpi + " assumed (--dpi sets another)";
         if (!note.empty() && printed.insert(note).second)
             std::fprintf(stderr, "kpdf: %s: %s\n", input.c_str(), note.c_str());
     }

@@ -4,9 +4,12 @@
 #include "Failure.h"
 #include "ImageNotes.h"
 #include "JsonString.h"
+#include "OutputProblem.h"
+#include "PageSizes.h"
 #include "ProgressBar.h"
 #include "ReplacedFile.h"
 #include "SameFile.h"
+#include "StandardStreams.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -16,49 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
-#include <system_error>
+#include <vector>
 
 namespace kpdf {
 
 namespace {
-
-// The configuration keys of the page option: a named size or W x H in points.
-bool PageKeys(const std::string& page, std::string& keys, int& fixedWidth, int& fixedHeight) {
-    struct Named {
-        int pageType, width, height;
-    };
-    static const std::map<std::string, Named> kNamed = {{"a4", {2, 595, 842}},
-                                                        {"a4-landscape", {3, 842, 595}},
-                                                        {"a3", {4, 842, 1191}},
-                                                        {"letter", {6, 612, 792}},
-                                                        {"legal", {8, 612, 1008}}};
-    if (page == "fit")
-        return true;
-    if (auto named = kNamed.find(page); named != kNamed.end()) {
-        keys += ", \"pageType\": " + std::to_string(named->second.pageType);
-        fixedWidth = named->second.width;
-        fixedHeight = named->second.height;
-        return true;
-    }
-    char* end = nullptr;
-    const double width = std::strtod(page.c_str(), &end);
-    if (end == page.c_str() || (*end != 'x' && *end != 'X'))
-        return false;
-    const char* rest = end + 1;
-    const double height = std::strtod(rest, &end);
-    if (end == rest || *end != '\0' || width < 1 || height < 1)
-        return false;
-    keys += ", \"pageType\": 1, \"pageWidth\": " + std::to_string(width) +
-            ", \"pageHeight\": " + std::to_string(height);
-    // The library takes whole points: so do the JPEGs kpdf embeds itself.
-    fixedWidth = static_cast<int>(width);
-    fixedHeight = static_cast<int>(height);
-    return true;
-}
 
 // What a JPEG's headers say about the page it makes: frame size, resolution, EXIF orientation.
 struct JpegFacts {
@@ -162,18 +129,6 @@ bool ReadJpegFacts(const std::string& b, JpegFacts& facts) {
     return false;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    // One read of the whole file: scans are megabytes, a character iterator would dominate the run. The
-    // size comes from the file's status, not from seeking to its end and back (three calls a page).
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    std::ifstream input(path, std::ios::binary);
-    if (error || !input || size > bytes.max_size())
-        return false;
-    bytes.resize(static_cast<size_t>(size));
-    return static_cast<bool>(input.read(bytes.data(), static_cast<std::streamsize>(size)));
-}
-
 // A resolution as the library keeps it: in whole pixels per metre, then rounded to dots per inch.
 int WholeDpi(double dpi) {
     if (!(dpi > 0) || dpi > 1e6)
@@ -187,8 +142,9 @@ struct PageBox {
 };
 
 // The page the library makes for an image (the same rules as its bitmap pages): the image's size at its
-// resolution (300 dpi when unknown, 96 below 72), or the fixed size with the image fitted and centred.
-PageBox PageFor(int width, int height, double fileXDpi, double fileYDpi, int fixedWidth, int fixedHeight) {
+// resolution (assumedDpi when unknown, 96 below 72), or the fixed size with the image fitted and centred.
+PageBox PageFor(int width, int height, double fileXDpi, double fileYDpi, int assumedDpi, int fixedWidth,
+                int fixedHeight) {
     if (fixedWidth > 0 && fixedHeight > 0) {
         PageBox box{double(fixedWidth), double(fixedHeight), 0, 0, double(fixedWidth), double(fixedHeight)};
         const double sx = double(fixedWidth) / width, sy = double(fixedHeight) / height;
@@ -202,10 +158,14 @@ PageBox PageFor(int width, int height, double fileXDpi, double fileYDpi, int fix
         return box;
     }
     int xDpi = WholeDpi(fileXDpi), yDpi = WholeDpi(fileYDpi);
-    if (xDpi == 0 || yDpi == 0)
-        xDpi = yDpi = 300;
-    xDpi = xDpi < 72 ? 96 : xDpi;
-    yDpi = yDpi < 72 ? 96 : yDpi;
+    if (xDpi == 0 || yDpi == 0) {
+        // Told as the library tells it of the pages it makes.
+        ImageNotes::Record("Image resolution assumed: %d dpi\n", assumedDpi);
+        xDpi = yDpi = assumedDpi;
+    } else {
+        xDpi = xDpi < 72 ? 96 : xDpi;
+        yDpi = yDpi < 72 ? 96 : yDpi;
+    }
     const double w = std::max(1, int(float(width * 72.0 / xDpi + 0.5)));
     const double h = std::max(1, int(float(height * 72.0 / yDpi + 0.5)));
     return {w, h, 0, 0, w, h};
@@ -217,7 +177,8 @@ struct Request {
     bool memory = false;
     int jpegMode = 0;
     bool jpegAllowed = true; // the compression leaves JPEGs as they are
-    int fixedWidth = 0, fixedHeight = 0;
+    int assumedDpi = 300;
+    PageSize fixed; // 0 x 0: each page takes its image's size
 };
 
 // Builds the writer configuration from the options; an error text when an option is not valid.
@@ -241,9 +202,7 @@ std::string BuildConfiguration(Arguments& arguments, Request& request) {
     } else if (compression == "flate") {
         return "--compression flate is the lossless encoding of PDF/A output: add --pdfa (or use lzw)";
     }
-    const int quality = arguments.Integer("--quality", -1);
-    if (quality != -1 && (quality < 0 || quality > 100))
-        return "--quality is 0 to 100";
+    const int quality = arguments.Integer("--quality", -1, 0, 100);
     // The library's own JPEG 2000 default is a small file; kpdf's is visually lossless (at least 38 dB
     // PSNR on photos, 40 and more on the pictures measured).
     constexpr int kVisuallyLosslessJp2 = 80;
@@ -251,17 +210,15 @@ std::string BuildConfiguration(Arguments& arguments, Request& request) {
         config += ", \"quality\": " + std::to_string(quality);
     else if (compression == "jp2")
         config += ", \"quality\": " + std::to_string(kVisuallyLosslessJp2);
-    const int jpegMode = arguments.Integer("--jpeg-mode", 0);
-    if (jpegMode < 0 || jpegMode > 2)
-        return "--jpeg-mode is 0, 1 or 2";
+    const int jpegMode = arguments.Integer("--jpeg-mode", 0, 0, 2);
     config += ", \"jpegMode\": " + std::to_string(jpegMode);
     request.jpegMode = jpegMode;
     request.jpegAllowed = (compression == "auto" || compression == "jpeg") && !arguments.Flag("--mrc");
+    request.assumedDpi = arguments.Integer("--dpi", request.assumedDpi, 1, 65535);
+    config += ", \"defaultResolution\": " + std::to_string(request.assumedDpi);
     if (arguments.Flag("--mrc")) {
-        const int sensitivity = arguments.Integer("--mrc-sensitivity", 50);
-        const int level = arguments.Integer("--mrc-level", 50);
-        if (sensitivity < 0 || sensitivity > 100 || level < 0 || level > 100)
-            return "--mrc-sensitivity and --mrc-level are 0 to 100";
+        const int sensitivity = arguments.Integer("--mrc-sensitivity", 50, 0, 100);
+        const int level = arguments.Integer("--mrc-level", 50, 0, 100);
         config += ", \"docCompressor\": {\"enabled\": true, \"sensitivity\": " + std::to_string(sensitivity) +
                   ", \"compressLevel\": " + std::to_string(level) + "}";
     } else if (arguments.Value("--mrc-sensitivity") || arguments.Value("--mrc-level")) {
@@ -269,8 +226,13 @@ std::string BuildConfiguration(Arguments& arguments, Request& request) {
     }
     if (const auto version = arguments.Value("--pdf-version"))
         config += ", \"version\": " + JsonString(*version);
-    if (!PageKeys(arguments.Value("--page").value_or("fit"), config, request.fixedWidth, request.fixedHeight))
-        return "--page is fit, a4, a4-landscape, a3, letter, legal or WxH in points";
+    if (const std::string page = arguments.Value("--page").value_or("fit"); page != "fit") {
+        if (!ParsePageSize(page, request.fixed))
+            return "--page is fit, a paper name (a0-a6, b4, b5, letter, legal, tabloid, ledger, executive, "
+                   "NAME-landscape) or WxH in pt, mm, cm or in";
+        config += ", \"pageType\": 1, \"pageWidth\": " + std::to_string(request.fixed.width) +
+                  ", \"pageHeight\": " + std::to_string(request.fixed.height);
+    }
     static const std::pair<const char*, const char*> kInformation[] = {
         {"--title", "title"}, {"--author", "author"}, {"--subject", "subject"}, {"--keywords", "keyWords"}};
     for (const auto& [option, key] : kInformation)
@@ -280,6 +242,13 @@ std::string BuildConfiguration(Arguments& arguments, Request& request) {
     request.config = config;
     return arguments.Error();
 }
+
+// An image input: its name, and the bytes when they were read (always for the standard input).
+struct Input {
+    std::string name;
+    std::string bytes;
+    bool read = false;
+};
 
 int SupplyPath(void* userData, void** buffer, size_t* size, BufferAllocator allocator, unsigned int,
                unsigned int) {
@@ -291,55 +260,67 @@ int SupplyPath(void* userData, void** buffer, size_t* size, BufferAllocator allo
     return PDF_OK;
 }
 
+int SupplyBytes(void* userData, void** buffer, size_t* size, BufferAllocator allocator, unsigned int,
+                unsigned int) {
+    const auto* bytes = static_cast<const std::string*>(userData);
+    if (allocator(buffer, bytes->size()) != PDF_OK)
+        return PDF_ERR_NO_MEMORY;
+    std::memcpy(*buffer, bytes->data(), bytes->size());
+    *size = bytes->size();
+    return PDF_OK;
+}
+
 struct MemoryOutput {
     const std::string& path;
     bool saved = false;
+    std::string reason;
 };
 
 void SaveBytes(void* userData, const unsigned char* bytes, size_t length) {
     auto* output = static_cast<MemoryOutput*>(userData);
-    output->saved = SaveFile(output->path, bytes, length);
-}
-
-bool Readable(const std::string& path) {
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-        return true;
+    if (IsStandardStream(output->path)) {
+        output->saved =
+            WriteStandardOutput(std::string(reinterpret_cast<const char*>(bytes), length), output->reason);
+        return;
     }
-    return false;
+    output->saved = SaveFile(output->path, bytes, length);
+    if (!output->saved)
+        output->reason = OutputProblem(output->path);
 }
 
 int Finish(PdfWriter* writer, const Request& request) {
     int code = PDF_OK;
+    std::string reason;
     if (request.memory) {
-        MemoryOutput output{request.output};
+        MemoryOutput output{request.output, false, {}};
         code = GetPdfStream(writer, SaveBytes, &output);
         if (code == PDF_OK && !output.saved)
             code = PDF_ERR_WRITER;
+        reason = output.reason;
     } else {
         code = EndPdfFile(writer);
+        if (code != PDF_OK)
+            reason = OutputProblem(request.output);
     }
     ReleasePdf(writer);
-    return code == PDF_OK ? 0 : Fail("writing " + request.output, code);
+    return code == PDF_OK ? 0 : Fail(OutputName(request.output), code, reason);
 }
 
 // A JPEG embedded as it is when the library takes it so (the page-making exports decode every image): a
-// page of the JPEG's upright size with the JPEG placed over it. False when the file is not a JPEG this
+// page of the JPEG's upright size with the JPEG placed over it. False when the bytes are not a JPEG this
 // path takes.
-bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& path, int& code) {
-    if (!request.jpegAllowed || request.jpegMode == 2)
-        return false;
-    std::string bytes;
+bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& bytes, int& code) {
     JpegFacts facts;
-    if (!ReadWholeFile(path, bytes) || !ReadJpegFacts(bytes, facts))
+    if (!request.jpegAllowed || request.jpegMode == 2 || !ReadJpegFacts(bytes, facts))
         return false;
     // The library shows the picture upright in every mode: turned by the matrix when it embeds the JPEG,
     // turned pixels when it decodes it.
     const bool turned = facts.orientation >= 5;
+    const PageSize& fixed = request.fixed;
     const PageBox box = turned ? PageFor(facts.height, facts.width, facts.yDpi, facts.xDpi,
-                                         request.fixedWidth, request.fixedHeight)
+                                         request.assumedDpi, fixed.width, fixed.height)
                                : PageFor(facts.width, facts.height, facts.xDpi, facts.yDpi,
-                                         request.fixedWidth, request.fixedHeight);
+                                         request.assumedDpi, fixed.width, fixed.height);
     PdfPage* page = AddPdfPage(writer, box.pageWidth, box.pageHeight);
     const std::string placement = "{\"imageWidth\": " + std::to_string(box.width) +
                                   ", \"imageHeight\": " + std::to_string(box.height) + ", \"position\": [" +
@@ -353,45 +334,100 @@ bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& p
     return true;
 }
 
+// The progress line by pages: the library tells each page it makes of a file with the file's image
+// count; an input not started yet counts as one page until then.
+class PageProgress {
+public:
+    PageProgress(int inputs, bool quiet) : bar_(inputs, quiet), inputsAfter_(inputs) {}
+
+    void StartInput() { --inputsAfter_; }
+    // The library's line about a page of the current input.
+    static void Watch(const std::string& line) {
+        int done = 0, count = 0;
+        if (current_ && std::sscanf(line.c_str(), "Image %d of %d of the file done", &done, &count) == 2)
+            current_->Show(done, count);
+    }
+    // A page made by kpdf itself.
+    void PageMade() { Show(1, 1); }
+    void EndInput() { pagesBefore_ = shown_; }
+
+    void Listen() { current_ = this; }
+    ~PageProgress() { current_ = nullptr; }
+
+private:
+    void Show(int done, int count) {
+        shown_ = pagesBefore_ + done;
+        bar_.Advance(shown_, pagesBefore_ + std::max(count, done) + inputsAfter_);
+    }
+
+    ProgressBar bar_;
+    int inputsAfter_;
+    int pagesBefore_ = 0, shown_ = 0;
+    static PageProgress* current_;
+};
+
+PageProgress* PageProgress::current_ = nullptr;
+
 } // namespace
 
 int ImagesCommand(int argc, char** argv) {
     Arguments arguments(argc, argv, 2,
-                        {"-o", "--compression", "--quality", "--page", "--jpeg-mode", "--pdf-version",
-                         "--pdfa", "--title", "--author", "--subject", "--keywords", "--mrc-sensitivity",
-                         "--mrc-level"},
+                        {"-o", "--compression", "--quality", "--page", "--dpi", "--jpeg-mode",
+                         "--pdf-version", "--pdfa", "--title", "--author", "--subject", "--keywords",
+                         "--mrc-sensitivity", "--mrc-level"},
                         {"--memory", "-q", "--mrc"});
     if (!arguments.Error().empty())
         return UsageError("images", arguments.Error());
     if (arguments.Positional().empty() || !arguments.Value("-o"))
-        return UsageError("images", "give the image files and -o OUTPUT.pdf");
+        return UsageError("images", "give the image files (- for the standard input) and -o OUTPUT.pdf");
     Request request;
     request.output = *arguments.Value("-o");
-    if (const std::string problem = OutputIsAnInput(request.output, arguments.Positional()); !problem.empty())
+    if (const std::string problem = InputsAndOutputProblem(arguments.Positional(), request.output);
+        !problem.empty())
         return UsageError("images", problem);
-    request.memory = arguments.Flag("--memory");
+    request.memory = arguments.Flag("--memory") || IsStandardStream(request.output);
     if (const std::string error = BuildConfiguration(arguments, request); !error.empty())
         return UsageError("images", error);
-    for (const std::string& input : arguments.Positional())
-        if (!Readable(input))
-            return Fail(input, PDF_ERR_FILE_OPEN);
+    ImageNotes::TellAssumedResolution(!arguments.Value("--dpi") && !arguments.Flag("-q"));
+    std::vector<Input> inputs;
+    for (const std::string& name : arguments.Positional()) {
+        Input input{name, {}, false};
+        std::string reason;
+        if (IsStandardStream(name) ? !ReadInput(name, input.bytes, reason)
+                                   : !(reason = UnreadableReason(name)).empty())
+            return Fail(InputName(name), PDF_ERR_FILE_OPEN, reason);
+        input.read = IsStandardStream(name);
+        inputs.push_back(std::move(input));
+    }
     int code = -1;
     PdfWriter* writer = request.memory
                             ? PDFInitFromJsonString(request.config.c_str(), ImageNotes::Record, &code)
                             : PDFInitForFileFromJsonString(request.config.c_str(), request.output.c_str(),
                                                            ImageNotes::Record, &code);
     if (!writer)
-        return Fail(request.output, code);
-    const auto& inputs = arguments.Positional();
-    ProgressBar progress(static_cast<int>(inputs.size()), arguments.Flag("-q"));
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        std::string path = inputs[i];
+        return Fail(OutputName(request.output), code,
+                    request.memory ? std::string() : OutputProblem(request.output));
+    PageProgress progress(static_cast<int>(inputs.size()), arguments.Flag("-q"));
+    progress.Listen();
+    ImageNotes::Watch(PageProgress::Watch);
+    for (Input& input : inputs) {
+        progress.StartInput();
         ImageNotes::Clear();
-        if (!AddJpegPage(writer, request, path, code))
-            code = CreatePageFromImageFile(writer, &path, 1, SupplyPath);
-        ImageNotes::Print(inputs[i]);
+        std::string reason;
+        // Only JPEGs can take kpdf's own path: other files are not read here.
+        if (!input.read && request.jpegAllowed && request.jpegMode != 2)
+            input.read = ReadInput(input.name, input.bytes, reason);
+        if (input.read && AddJpegPage(writer, request, input.bytes, code))
+            progress.PageMade();
+        else if (IsStandardStream(input.name))
+            code = CreatePageFromImageFileStream(writer, &input.bytes, 1, SupplyBytes);
+        else
+            code = CreatePageFromImageFile(writer, &input.name, 1, SupplyPath);
+        input.bytes.clear();
+        const std::string name = InputName(input.name);
+        ImageNotes::Print(name);
         if (code != PDF_OK) {
-            std::string what = inputs[i];
+            std::string what = name;
             if (code == PDF_ERR_COLOUR_CLUSTER)
                 what += std::string(" (") + GetColourClusterErrorString(writer) + ")";
             // An unfinished document leaves the output as it was.
@@ -399,7 +435,7 @@ int ImagesCommand(int argc, char** argv) {
             return Fail(what, code,
                         code == PDF_ERR_IMAGE_LOAD ? ImageNotes::DecodingFailure() : std::string());
         }
-        progress.Advance(static_cast<int>(i + 1));
+        progress.EndInput();
     }
     return Finish(writer, request);
 }

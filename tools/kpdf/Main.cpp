@@ -1,6 +1,8 @@
 // kpdf: makes PDF files from images and works on existing PDF files, through the kestrelpdf library.
 #include "Commands.h"
 
+#include <kestrelpdf/kestrelpdf.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,44 +25,49 @@ struct Command {
 const Command kCommands[] = {
     {"images", kpdf::ImagesCommand,
      "kpdf images IN... -o OUT.pdf [--compression auto|jpeg|jp2|jbig2|g4|lzw|flate] [--quality Q]\n"
-     "            [--page fit|a4|a4-landscape|a3|letter|legal|WxH] [--jpeg-mode 0|1|2] [--pdf-version V]\n"
-     "            [--pdfa 1a|1b|2a|2b] [--title T] [--author A] [--subject S] [--keywords K] [--memory] "
-     "[-q]\n"
+     "            [--page fit|a0|a1|a2|a3|a4|a5|a6|b4|b5|letter|legal|tabloid|ledger|executive|WxH[UNIT]]\n"
+     "            [--dpi N] [--jpeg-mode 0|1|2] [--pdf-version V] [--pdfa 1a|1b|2a|2b] [--title T]\n"
+     "            [--author A] [--subject S] [--keywords K] [--memory] [-q]\n"
      "            [--mrc [--mrc-sensitivity N] [--mrc-level N]]\n"
      "  Makes one PDF page per image (every page of a multi-page TIFF, every frame of a GIF), in order.\n"
-     "  Inputs: JPEG, PNG, TIFF, BMP, GIF, WebP, JPEG 2000, PBM/PGM/PPM. --compression auto (the default)\n"
-     "  takes JBIG2 for bilevel images, JPEG for photos and grey, LZW for palettes; flate needs --pdfa.\n"
-     "  --quality (0-100) is for jpeg and jp2 (80 when not given). --page fit (the default) sizes each\n"
-     "  page by the image and its resolution; the other sizes fit and centre the image; WxH is in points.\n"
-     "  --jpeg-mode 0 embeds JPEGs without EXIF data unchanged, 1 embeds every JPEG unchanged, 2 re-encodes\n"
-     "  every JPEG; pages are upright by the EXIF orientation in every mode. --pdf-version is 1.0 to 1.7\n"
-     "  (default 1.5). --pdfa writes archival output. --mrc splits colour and grey scans into a smooth\n"
-     "  background and sharp one-colour text layers (much smaller pages; bilevel images stay as they\n"
-     "  are); --mrc-sensitivity (0-100, default 50) finds fainter strokes when higher, --mrc-level\n"
-     "  (0-100, default 50) shrinks the background more when higher. --memory builds the file in\n"
-     "  memory before writing it. A progress line shows on a terminal unless -q; a failure names the\n"
-     "  input, the library's result and why an image cannot be decoded; damaged inputs and compressions\n"
-     "  that do not apply to an input are noted.\n"},
+     "  Inputs: JPEG, PNG, TIFF, BMP, GIF, WebP, JPEG 2000, PBM/PGM/PPM; - reads one from the standard\n"
+     "  input, -o - writes the PDF to the standard output. --compression auto (the default) takes JBIG2\n"
+     "  for bilevel images, JPEG for photos and grey, LZW for palettes; flate needs --pdfa. --quality\n"
+     "  (0-100) is for jpeg and jp2 (80 when not given). --page fit (the default) sizes each page by the\n"
+     "  image and its resolution; --dpi (default 300) is the resolution of images that give none. The\n"
+     "  other sizes (NAME-landscape turns one) fit and centre the image; WxH is in pt (the default), mm,\n"
+     "  cm or in. --jpeg-mode 0 embeds JPEGs without EXIF data unchanged, 1 embeds every JPEG unchanged,\n"
+     "  2 re-encodes every JPEG; pages are upright by the EXIF orientation in every mode. --pdf-version\n"
+     "  is 1.0 to 1.7 (default 1.5). --pdfa writes archival output. --mrc splits colour and grey scans\n"
+     "  into a smooth background and sharp one-colour text layers (much smaller pages; bilevel images\n"
+     "  stay as they are); --mrc-sensitivity (0-100, default 50) finds fainter strokes when higher,\n"
+     "  --mrc-level (0-100, default 50) shrinks the background more when higher. --memory builds the\n"
+     "  file in memory before writing it. A progress line counts the pages on a terminal unless -q; a\n"
+     "  failure names the input, the library's result and why an image cannot be decoded; damaged\n"
+     "  inputs and compressions that do not apply to an input are noted.\n"},
     {"info", kpdf::InfoCommand,
      "kpdf info FILE [--password P]\n"
-     "  Prints the page count, PDF version, what the pages contain and the document information.\n"},
+     "  Prints the page count, PDF version, what the pages contain and the document information.\n"
+     "  FILE - is the standard input.\n"},
     {"render", kpdf::RenderCommand,
      "kpdf render FILE -o PATTERN [--dpi N] [--format png|jpeg|tiff] [--pages A-B] [--grey]\n"
      "            [--quality Q] [--password P] [-q]\n"
      "  Renders pages to image files. PATTERN holds %d (or %03d) for the page number; its extension\n"
      "  (.png, .jpg, .tif) chooses the format unless --format adds one. --dpi defaults to 150, --quality\n"
-     "  (JPEG) to 90. --pages takes A-B, A or A- (1-based). --grey renders grey pages. A progress line\n"
-     "  shows on a terminal unless -q.\n"},
+     "  (JPEG, 1-100) to 90. --pages takes A-B, A or A- (1-based). --grey renders grey pages. FILE - is\n"
+     "  the standard input. A progress line shows on a terminal unless -q.\n"},
     {"merge", kpdf::MergeCommand,
      "kpdf merge IN.pdf... -o OUT.pdf [--password P] [ENCRYPTION]\n"
-     "  Writes every page of every input, in order, to OUT.pdf. --password opens encrypted "
-     "inputs.\n" ENCRYPTION_HELP},
+     "  Writes every page of every input, in order, to OUT.pdf. --password opens encrypted inputs.\n"
+     "  An input - is the standard input, -o - the standard output.\n" ENCRYPTION_HELP},
     {"split", kpdf::SplitCommand,
      "kpdf split IN.pdf --pages A-B -o OUT.pdf [--password P] [ENCRYPTION]\n"
-     "  Writes pages A to B (1-based; A- means to the end) to OUT.pdf.\n" ENCRYPTION_HELP},
+     "  Writes pages A to B (1-based; A- means to the end) to OUT.pdf. IN.pdf - is the standard input,\n"
+     "  -o - the standard output.\n" ENCRYPTION_HELP},
     {"annots", kpdf::AnnotsCommand,
      "kpdf annots FILE [--page N] [--password P]\n"
-     "  Prints the annotations (of page N, 1-based, or of every page) as JSON.\n"},
+     "  Prints the annotations (of page N, 1-based, or of every page) as JSON. FILE - is the standard\n"
+     "  input.\n"},
 };
 
 void PrintHelp() {
@@ -68,11 +75,14 @@ void PrintHelp() {
     for (const Command& command : kCommands)
         std::printf("%s\n", command.usage);
     std::printf(
-        "kpdf COMMAND --help shows the help of one command. Exit status: 0 success, 1 failure, 2 usage.\n");
+        "kpdf COMMAND --help shows the help of one command; kpdf --version the version. Options take their\n"
+        "value as the next word or after =, and -- ends the options. Exit status: 0 success, 1 failure,\n"
+        "2 usage.\n");
 }
 
+// --help or -h before the "--" that ends the options (a file may be called --help).
 bool WantsHelp(int argc, char** argv) {
-    for (int i = 2; i < argc; ++i)
+    for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
             return true;
     return false;
@@ -85,6 +95,10 @@ int main(int argc, char** argv) {
         std::strcmp(argv[1], "help") == 0) {
         PrintHelp();
         return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kpdf (kestrelpdf) %s\n", KESTRELPDF_VERSION_STRING);
+        return 0;
     }
     for (const Command& command : kCommands) {
         if (std::strcmp(argv[1], command.name) != 0)

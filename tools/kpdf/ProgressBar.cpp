@@ -13,6 +13,11 @@ ProgressBar::~ProgressBar() {
         std::fputc('\n', stderr);
 }
 
+void ProgressBar::Advance(int done, int total) {
+    total_ = total;
+    Advance(done);
+}
+
 void ProgressBar::Advance(int done) {
     if (!shown_)
         return;

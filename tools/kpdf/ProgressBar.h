@@ -12,6 +12,8 @@ public:
     ProgressBar(int total, bool quiet);
     ~ProgressBar();
     void Advance(int done);
+    // Advances with a new total, for work whose size shows as it goes.
+    void Advance(int done, int total);
 
 private:
     int total_;

@@ -1,15 +1,13 @@
 #include "ProtectedOutput.h"
 
-#include "InputBytes.h"
 #include "JsonString.h"
+#include "StandardStreams.h"
+#include "TemporaryFile.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
-#include <unistd.h>
 #include <utility>
 
 namespace kpdf {
@@ -70,32 +68,9 @@ std::string DocumentJson(const Protection& protection, int version) {
            ", \"userPermissionFlags\": " + std::to_string(protection.permissions) + "}}";
 }
 
-// A file of our own in the temporary folder, removed when this goes.
-class TemporaryPdf {
-public:
-    TemporaryPdf() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kpdf-XXXXXX").string();
-        const int file = mkstemp(pattern.data());
-        if (file >= 0) {
-            close(file);
-            path_ = pattern;
-        }
-    }
-    ~TemporaryPdf() {
-        if (!path_.empty())
-            std::remove(path_.c_str());
-    }
-    TemporaryPdf(const TemporaryPdf&) = delete;
-    TemporaryPdf& operator=(const TemporaryPdf&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 int Protect(const Protection& protection, const std::string& plain, const std::string& output) {
-    std::string bytes;
-    if (!ReadBytes(plain, bytes))
+    std::string bytes, reason;
+    if (!ReadInput(plain, bytes, reason))
         return PDF_ERR_FILE_OPEN;
     int version = 17;
     GetPDFInfoFromPDFStream(&version, reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -144,11 +119,11 @@ int WriteProtected(const Protection& protection, const std::string& output,
                    const std::function<int(const std::string& path)>& write) {
     if (!protection.wanted)
         return write(output);
-    TemporaryPdf plain;
-    if (plain.path().empty())
+    TemporaryFile plain;
+    if (plain.Path().empty())
         return PDF_ERR_READ_WRITE;
-    const int code = write(plain.path());
-    return code == PDF_OK ? Protect(protection, plain.path(), output) : code;
+    const int code = write(plain.Path());
+    return code == PDF_OK ? Protect(protection, plain.Path(), output) : code;
 }
 
 } // namespace kpdf
