@@ -17,6 +17,11 @@ std::string OutputProblem(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty())
         folder = ".";
+    struct stat parent {};
+    if (::stat(folder.c_str(), &parent) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(parent.st_mode))
+        return std::strerror(ENOTDIR);
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return std::strerror(errno);
     if (exists && ::access(path.c_str(), W_OK) != 0)
