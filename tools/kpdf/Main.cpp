@@ -91,6 +91,10 @@ bool WantsHelp(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Whole texts such as the help leave in one write, so a reader that stops at what it looks for
+    // (grep -q) has had them all and does not break the pipe under kpdf.
+    static char output[1 << 16];
+    std::setvbuf(stdout, output, _IOFBF, sizeof output);
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
         std::strcmp(argv[1], "help") == 0) {
         PrintHelp();
