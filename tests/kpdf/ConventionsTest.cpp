@@ -300,3 +300,18 @@ TEST(KpdfConventions, RenderedFilesCarryTheirResolution) {
     EXPECT_TRUE(Contains(inputs.Said(), "Compression Scheme: AdobeDeflate")) << inputs.Said();
     EXPECT_TRUE(Contains(inputs.Said(), "Resolution: 40, 40 pixels/inch")) << inputs.Said();
 }
+
+TEST(KpdfConventions, ArchivalLevelAIsAskedForWithAWarning) {
+    for (const char* level : {"1a", "2a", "1b", "2b"}) {
+        SCOPED_TRACE(level);
+        Inputs inputs;
+        ASSERT_EQ(inputs.Kpdf(std::string("images grey.pgm -o out.pdf -q --pdfa ") + level), 0)
+            << inputs.Said();
+        EXPECT_EQ(
+            Contains(inputs.Said(), std::string("kpdf: warning: --pdfa ") + level +
+                                        ": level A is claimed only when the library writes the logical"),
+            level[1] == 'a')
+            << inputs.Said();
+        EXPECT_EQ(kpdftest::CheckPdf(inputs.Folder().Path("out.pdf")), "");
+    }
+}

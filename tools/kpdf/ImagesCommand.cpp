@@ -389,6 +389,13 @@ int ImagesCommand(int argc, char** argv) {
     if (const std::string error = BuildConfiguration(arguments, request); !error.empty())
         return UsageError("images", error);
     ImageNotes::TellAssumedResolution(!arguments.Value("--dpi") && !arguments.Flag("-q"));
+    // Level A asks for the logical structure of the pages besides what level B asks for; the library
+    // decides which level the file claims.
+    if (const auto pdfa = arguments.Value("--pdfa"); pdfa && (*pdfa == "1a" || *pdfa == "2a"))
+        std::fprintf(stderr,
+                     "kpdf: warning: --pdfa %s: level A is claimed only when the library writes the logical "
+                     "structure (tags) of the pages; check the file before relying on level A\n",
+                     pdfa->c_str());
     std::vector<Input> inputs;
     for (const std::string& name : arguments.Positional()) {
         Input input{name, {}, false};
