@@ -280,6 +280,50 @@ TEST(TiffDecoder, ReducedResolutionCopiesAndMasksAreNoPages) {
     EXPECT_EQ(thumbnails.size(), 1u);
 }
 
+TEST(TiffDecoder, AlphaOfEveryKindIsFlattenedOntoWhite) {
+    // Half-covering alpha over an orange: flattened onto white, whether the file stores the colour as
+    // it is (unassociated) or multiplied by the alpha already (associated).
+    const int a = 128;
+    auto onWhite = [&](int colour) { return (colour * a + 255 * (255 - a) + 127) / 255; };
+    auto page = [](uint16_t samples, uint16_t photometric, uint16_t extra, Bytes pixel) {
+        TiffPage tiff;
+        tiff.width = 4;
+        tiff.height = 2;
+        tiff.samplesPerPixel = samples;
+        tiff.photometric = photometric;
+        tiff.extraSample = extra;
+        Bytes row;
+        for (int x = 0; x < 4; ++x)
+            row.insert(row.end(), pixel.begin(), pixel.end());
+        tiff.rows.assign(2, row);
+        return tiff;
+    };
+    const uint8_t r = 200, g = 100, b = 50;
+    auto times = [&](int colour) { return uint8_t((colour * a + 127) / 255); };
+    struct Case {
+        const char* what;
+        TiffPage tiff;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {"RGB unassociated", page(4, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, {r, g, b, a}), onWhite(r),
+         onWhite(g), onWhite(b)},
+        {"RGB associated",
+         page(4, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA, {times(r), times(g), times(b), a}), onWhite(r),
+         onWhite(g), onWhite(b)},
+        {"grey unassociated", page(2, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, {r, a}), onWhite(r),
+         onWhite(r), onWhite(r)},
+        {"grey associated", page(2, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, {times(r), a}),
+         onWhite(r), onWhite(r), onWhite(r)},
+    };
+    for (const Case& c : cases) {
+        const DecodedDib dib = loadOne(makeTiff({c.tiff}));
+        EXPECT_NEAR(dib.pixel(1, 1).red, c.red, 1) << c.what;
+        EXPECT_NEAR(dib.pixel(1, 1).green, c.green, 1) << c.what;
+        EXPECT_NEAR(dib.pixel(1, 1).blue, c.blue, 1) << c.what;
+    }
+}
+
 TEST(TiffDecoder, CmykBecomesRgb) {
     std::vector<Bytes> rows(4, Bytes{0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255});
     const TiffPage page{3, 4, 8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW, rows, {}, 0, 0, 2};

@@ -295,6 +295,8 @@ Bytes makeTiff(const std::vector<TiffPage>& pages) {
         }
         if (page.subfileType)
             TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page.subfileType);
+        if (page.extraSample)
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &page.extraSample);
         if (page.xResolution > 0) {
             TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.xResolution);
             TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.yResolution);

@@ -61,6 +61,7 @@ struct TiffPage {
     float xResolution = 0, yResolution = 0;
     uint16_t resolutionUnit = 2;
     uint32_t subfileType = 0; // NewSubfileType: 1 reduced resolution, 4 transparency mask
+    uint16_t extraSample = 0; // the type of one extra sample (1 associated, 2 unassociated alpha); 0: none
 };
 Bytes makeTiff(const std::vector<TiffPage>& pages);
 

@@ -41,12 +41,34 @@ private:
 std::unique_ptr<kpdftest::TempFolder> RealImages::packaged_;
 
 const char* const kFiles[] = {
-    "orientation_1.jpg",    "orientation_2.jpg",      "orientation_3.jpg", "orientation_4.jpg",
-    "orientation_5.jpg",    "orientation_6.jpg",      "orientation_7.jpg", "orientation_8.jpg",
-    "has-lens-info.jpg",    "exif-sample1.jpg",       "video-001.jpeg",    "video-001.png",
-    "video-001.gif",        "video-001.bmp",          "video-001.tiff",    "video-001-paletted.tiff",
-    "video-001.lossy.webp", "video-001.q50.410.jpeg",
+    "orientation_1.jpg",
+    "orientation_2.jpg",
+    "orientation_3.jpg",
+    "orientation_4.jpg",
+    "orientation_5.jpg",
+    "orientation_6.jpg",
+    "orientation_7.jpg",
+    "orientation_8.jpg",
+    "has-lens-info.jpg",
+    "exif-sample1.jpg",
+    "video-001.jpeg",
+    "video-001.png",
+    "video-001.gif",
+    "video-001.bmp",
+    "video-001.tiff",
+    "video-001-paletted.tiff",
+    "video-001.lossy.webp",
+    "video-001.q50.410.jpeg",
+    // Transparency, flattened onto white paper: a V5 bit-field BMP with an alpha mask, a lossy WebP with
+    // an alpha plane.
+    "yellow_rose-small-v5.bmp",
+    "yellow_rose.lossy-with-alpha.webp",
 };
+
+// JPEG coding of a picture as small as 16 x 12 pixels loses more than that of a photo.
+double LossyAllowance(const std::string& file) {
+    return file == "yellow_rose-small-v5.bmp" ? 8 : 0;
+}
 
 // One way into a page. Pages are made at the picture's upright size in points, so that a render at 72
 // dpi has one pixel per picture pixel.
@@ -97,7 +119,9 @@ TEST_F(RealImages, EveryWayShowsThePictureUpright) {
             const Pixels page = Cropped(RenderPage(written.path, 72), expected.width, expected.height);
             ASSERT_EQ(page.width, expected.width) << file << ", " << way.name;
             ASSERT_EQ(page.height, expected.height) << file << ", " << way.name;
-            EXPECT_GE(Psnr(page, expected), way.minimumPsnr) << file << ", " << way.name;
+            const bool lossless = way.minimumPsnr >= 40;
+            EXPECT_GE(Psnr(page, expected), way.minimumPsnr - (lossless ? 0 : LossyAllowance(file)))
+                << file << ", " << way.name;
         }
     }
 }

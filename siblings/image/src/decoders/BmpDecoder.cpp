@@ -42,7 +42,7 @@ struct BmpHeader {
     int width = 0, height = 0, bitCount = 0;
     bool topDown = false;
     uint32_t compression = kRgb, xPerMetre = 0, yPerMetre = 0;
-    ChannelMask red, green, blue;
+    ChannelMask red, green, blue, alpha; // alpha: only in bit-field bitmaps that give its mask
     std::vector<Rgb> palette;
     size_t pixelOffset = 0;
     ByteSpan profile; // embedded by a V5 header
@@ -114,6 +114,10 @@ BmpHeader readHeader(ByteSpan bytes) {
         readMasks(bytes, info + 40, header);
         if (infoSize == 40)
             paletteAt += c == kAlphaBitFields ? 16 : 12;
+        // The alpha mask follows the colour masks: in the V3 and later headers, or after a 40-byte one
+        // with BI_ALPHABITFIELDS.
+        if ((infoSize >= 56 || c == kAlphaBitFields) && bytes.has(info + 52, 4))
+            header.alpha = ChannelMask(bytes.le32(info + 52));
     }
     if (bits <= 8) {
         const uint32_t clrUsed = infoSize >= 40 ? bytes.le32(info + 32) : 0;
@@ -201,23 +205,41 @@ Bitmap decodeRle(ByteSpan bytes, const BmpHeader& header) {
     return bitmap;
 }
 
-void convertMaskedRow(const uint8_t* in, const BmpHeader& header, uint8_t* bgr) {
+uint32_t maskedPixel(const uint8_t* in, int x, int bitCount) {
+    if (bitCount == 16)
+        return uint32_t(in[x * 2] | in[x * 2 + 1] << 8);
+    return uint32_t(in[x * 4]) | uint32_t(in[x * 4 + 1]) << 8 | uint32_t(in[x * 4 + 2]) << 16 |
+           uint32_t(in[x * 4 + 3]) << 24;
+}
+
+// Whether the alpha mask is in use: writers that fill it with zeros mean an opaque picture, as viewers
+// take it.
+bool hasAlpha(ByteSpan bytes, const BmpHeader& header, size_t stride) {
+    if (!header.alpha.bits || header.bitCount < 16)
+        return false;
+    for (int y = 0; y < header.height; ++y) {
+        const uint8_t* in = bytes.data + header.pixelOffset + size_t(y) * stride;
+        for (int x = 0; x < header.width; ++x)
+            if (header.alpha.extract(maskedPixel(in, x, header.bitCount)) != 0)
+                return true;
+    }
+    return false;
+}
+
+void convertMaskedRow(const uint8_t* in, const BmpHeader& header, bool alpha, uint8_t* bgr) {
     for (int x = 0; x < header.width; ++x, bgr += 3) {
-        uint32_t pixel = 0;
-        if (header.bitCount == 16)
-            pixel = uint32_t(in[x * 2] | in[x * 2 + 1] << 8);
-        else if (header.bitCount == 32)
-            pixel = uint32_t(in[x * 4]) | uint32_t(in[x * 4 + 1]) << 8 | uint32_t(in[x * 4 + 2]) << 16 |
-                    uint32_t(in[x * 4 + 3]) << 24;
         if (header.bitCount == 24) {
             bgr[0] = in[x * 3];
             bgr[1] = in[x * 3 + 1];
             bgr[2] = in[x * 3 + 2];
             continue;
         }
-        bgr[0] = header.blue.extract(pixel);
-        bgr[1] = header.green.extract(pixel);
-        bgr[2] = header.red.extract(pixel);
+        const uint32_t pixel = maskedPixel(in, x, header.bitCount);
+        // Transparency is flattened onto white paper, as for every other format.
+        const int a = alpha ? header.alpha.extract(pixel) : 255, cover = 255 - a;
+        bgr[0] = uint8_t((header.blue.extract(pixel) * a + 255 * cover + 127) / 255);
+        bgr[1] = uint8_t((header.green.extract(pixel) * a + 255 * cover + 127) / 255);
+        bgr[2] = uint8_t((header.red.extract(pixel) * a + 255 * cover + 127) / 255);
     }
 }
 
@@ -226,6 +248,7 @@ Bitmap decodeUncompressed(ByteSpan bytes, const BmpHeader& header) {
     require(bytes.has(header.pixelOffset, stride * size_t(header.height)), Status::corrupt);
     Bitmap bitmap =
         header.bitCount <= 8 ? makePaletteBitmap(header) : Bitmap::rgb(header.width, header.height);
+    const bool alpha = hasAlpha(bytes, header, stride);
     for (int y = 0; y < header.height; ++y) {
         const int stored = header.topDown ? y : header.height - 1 - y;
         const uint8_t* in = bytes.data + header.pixelOffset + size_t(stored) * stride;
@@ -233,7 +256,7 @@ Bitmap decodeUncompressed(ByteSpan bytes, const BmpHeader& header) {
             std::copy(in, in + stride, bitmap.row(y));
             continue;
         }
-        convertMaskedRow(in, header, bitmap.row(y));
+        convertMaskedRow(in, header, alpha, bitmap.row(y));
     }
     return bitmap;
 }

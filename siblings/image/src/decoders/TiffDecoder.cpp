@@ -91,15 +91,27 @@ Bitmap readPalette(TIFF* tiff, const PageLayout& layout) {
     return bitmap;
 }
 
-void compositeOnWhite(const uint32_t* rgba, int width, uint8_t* bgr) {
+// libtiff's RGBA reader gives colour pictures with alpha premultiplied, whether the file's alpha is
+// associated (stored so) or not (multiplied on the way); grey pictures with alpha come as stored.
+bool rgbaIsPremultiplied(TIFF* tiff, const PageLayout& layout) {
+    uint16_t count = 0;
+    uint16_t* types = nullptr;
+    const bool associated = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &types) && count >= 1 && types &&
+                            types[0] == EXTRASAMPLE_ASSOCALPHA;
+    return associated || !layout.isGreyPhotometric();
+}
+
+void compositeOnWhite(const uint32_t* rgba, int width, bool premultiplied, uint8_t* bgr) {
     for (int x = 0; x < width; ++x, bgr += 3) {
         const uint32_t p = rgba[x];
         const uint32_t alpha = TIFFGetA(p), cover = 255 - alpha;
-        // TIFFReadRGBAImage premultiplies associated alpha; unassociated alpha comes back unmultiplied,
-        // and compositing it as premultiplied only matters for partly transparent pixels.
-        bgr[0] = uint8_t(std::min<uint32_t>(255, TIFFGetB(p) * alpha / 255 + cover));
-        bgr[1] = uint8_t(std::min<uint32_t>(255, TIFFGetG(p) * alpha / 255 + cover));
-        bgr[2] = uint8_t(std::min<uint32_t>(255, TIFFGetR(p) * alpha / 255 + cover));
+        auto onWhite = [&](uint32_t colour) {
+            return uint8_t(premultiplied ? std::min<uint32_t>(255, colour + cover)
+                                         : (colour * alpha + 255 * cover + 127) / 255);
+        };
+        bgr[0] = onWhite(TIFFGetB(p));
+        bgr[1] = onWhite(TIFFGetG(p));
+        bgr[2] = onWhite(TIFFGetR(p));
     }
 }
 
@@ -121,6 +133,7 @@ Bitmap readRgba(TIFF* tiff, const PageLayout& layout) {
     const RgbaImageEnd end{&image};
     image.req_orientation = ORIENTATION_TOPLEFT;
     Bitmap bitmap = Bitmap::rgb(width, height);
+    const bool premultiplied = rgbaIsPremultiplied(tiff, layout);
     std::vector<uint32_t> band(size_t(width) * kBandRows);
     for (uint32_t top = 0; top < layout.height; top += kBandRows) {
         const uint32_t rows = std::min(kBandRows, layout.height - top);
@@ -128,7 +141,8 @@ Bitmap readRgba(TIFF* tiff, const PageLayout& layout) {
         image.col_offset = 0;
         require(TIFFRGBAImageGet(&image, band.data(), layout.width, rows) == 1, Status::corrupt);
         for (uint32_t r = 0; r < rows; ++r)
-            compositeOnWhite(band.data() + size_t(r) * size_t(width), width, bitmap.row(int(top + r)));
+            compositeOnWhite(band.data() + size_t(r) * size_t(width), width, premultiplied,
+                             bitmap.row(int(top + r)));
     }
     return bitmap;
 }
