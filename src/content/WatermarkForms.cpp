@@ -55,8 +55,10 @@ std::optional<WatermarkForm> CreateImageWatermarkForm(DocumentContext& document,
                                                       const ImageWatermark& watermark) {
     if (watermark.bytes.empty())
         return std::nullopt;
-    const auto png =
-        CreateImageXObjectFromPNGStream(document.Objects(), watermark.bytes.data(), watermark.bytes.size());
+    // PDF/A-1 (output types 1 and 2) allows no soft mask; PDF/A-2 and ordinary output do.
+    const bool softMask = document.OutputType() != 1 && document.OutputType() != 2;
+    const auto png = CreateImageXObjectFromPNGStream(document.Objects(), watermark.bytes.data(),
+                                                     watermark.bytes.size(), softMask);
     if (!png)
         return std::nullopt;
     double width = watermark.imageWidth, height = watermark.imageHeight;

@@ -59,6 +59,20 @@ std::optional<DecodedPng> Decode(const uint8_t* bytes, size_t size) {
     return png;
 }
 
+// The colour samples composited onto white, the alpha samples dropped.
+void FlattenOntoWhite(DecodedPng& png) {
+    const size_t channels = size_t(png.colourChannels), step = channels + 1;
+    const size_t pixels = png.pixels.size() / step;
+    for (size_t i = 0; i < pixels; ++i) {
+        const int alpha = png.pixels[i * step + channels], cover = 255 - alpha;
+        for (size_t c = 0; c < channels; ++c)
+            png.pixels[i * channels + c] =
+                static_cast<uint8_t>((png.pixels[i * step + c] * alpha + 255 * cover + 127) / 255);
+    }
+    png.pixels.resize(pixels * channels);
+    png.alpha = false;
+}
+
 void WriteSizeAndDepth(DictionaryContext& dictionary, const DecodedPng& png, const char* colourSpace) {
     dictionary.WriteKey("Width");
     dictionary.PutIntegerValue(png.width);
@@ -91,12 +105,14 @@ Status WritePlane(ObjectsContext& objects, DictionaryContext& dictionary, const 
 } // namespace
 
 std::optional<PngImage> CreateImageXObjectFromPNGStream(ObjectsContext& objects, const uint8_t* bytes,
-                                                        size_t size) {
+                                                        size_t size, bool softMaskAllowed) {
     if (!bytes || size == 0)
         return std::nullopt;
-    const auto png = Decode(bytes, size);
+    auto png = Decode(bytes, size);
     if (!png)
         return std::nullopt;
+    if (png->alpha && !softMaskAllowed)
+        FlattenOntoWhite(*png);
     const ObjectId imageId = objects.NewObjectId();
     const ObjectId maskId = png->alpha ? objects.NewObjectId() : 0;
     DictionaryContext& image = OpenImageDictionary(objects, imageId);

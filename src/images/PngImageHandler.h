@@ -11,7 +11,8 @@ namespace kestrel {
 class ObjectsContext;
 
 // A PNG as an image XObject for image watermarks: palettes expanded to RGB, low-depth grey to 8 bits,
-// 16-bit samples reduced to 8, and transparency (an alpha channel or tRNS) as a soft mask.
+// 16-bit samples reduced to 8, and transparency (an alpha channel or tRNS) as a soft mask; or, where
+// soft masks are not allowed (the first part of PDF/A has no transparency), flattened onto white.
 struct PngImage {
     ImageXObject image;
     int width = 0;
@@ -20,6 +21,6 @@ struct PngImage {
 };
 
 std::optional<PngImage> CreateImageXObjectFromPNGStream(ObjectsContext& objects, const uint8_t* bytes,
-                                                        size_t size);
+                                                        size_t size, bool softMaskAllowed = true);
 
 } // namespace kestrel

@@ -36,6 +36,22 @@ bool HasPlainMasks(const uint8_t* masks) {
     return Le32(masks) == 0x00FF0000 && Le32(masks + 4) == 0x0000FF00 && Le32(masks + 8) == 0x000000FF;
 }
 
+// Blue, green, red and alpha bytes composited onto white; a picture whose alphas are all zero is taken
+// as opaque, as viewers take it.
+void FlattenAlpha(uint8_t* pixels, size_t size) {
+    bool any = false;
+    for (size_t i = 3; i < size && !any; i += 4)
+        any = pixels[i] != 0;
+    if (!any)
+        return;
+    for (size_t i = 0; i + 3 < size; i += 4) {
+        const int alpha = pixels[i + 3], cover = 255 - alpha;
+        for (size_t c = 0; c < 3; ++c)
+            pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * alpha + 255 * cover + 127) / 255);
+        pixels[i + 3] = 0;
+    }
+}
+
 } // namespace
 
 bool ResolutionFromPelsPerMetre(uint32_t xPerMetre, uint32_t yPerMetre, int32_t assumedDpi, int32_t& xDpi,
@@ -108,8 +124,14 @@ int DibIntake::Read(const uint8_t* dib, size_t size, bool keepProfile) {
                          profileSize > 0 && profileAt + profileSize <= size;
     if (headerSize == kCoreHeader && compression == 0)
         return PDF_OK;
-    return Normalise(tableOffset, entries * 4, static_cast<size_t>(pixelBytes),
-                     profile ? dib + profileAt : nullptr, profile ? static_cast<size_t>(profileSize) : 0);
+    const int code =
+        Normalise(tableOffset, entries * 4, static_cast<size_t>(pixelBytes),
+                  profile ? dib + profileAt : nullptr, profile ? static_cast<size_t>(profileSize) : 0);
+    // A V4 or V5 header's alpha mask over the fourth byte: the picture is flattened onto white paper, as
+    // the image files with alpha are.
+    if (compression == kBitFields && headerSize >= kV4Header && Le32(dib + 52) == 0xFF000000)
+        FlattenAlpha(copy_.data() + Le32(copy_.data()) + entries * 4, static_cast<size_t>(pixelBytes));
+    return code;
 }
 
 int DibIntake::Normalise(size_t tableOffset, size_t tableBytes, size_t pixelBytes, const uint8_t* profile,

@@ -109,6 +109,38 @@ TEST(BadInput, LargerHeadersAndPlainBitFieldsAreTaken) {
     EXPECT_EQ(MakePages(folder.Root(), "{}", {oddMasks}).result, PDF_ERR_IMAGE_LOAD);
 }
 
+TEST(BadInput, AnAlphaMaskOfALargerHeaderIsFlattenedOntoWhite) {
+    kpdftest::TempFolder folder;
+    const DibSpec spec = ColourPhoto(30, 20, 32);
+    std::string dib = WithHeader(AsString(MakeDib(spec)), 124, true);
+    Put32(dib, 52, 0xFF000000); // the alpha mask
+    // Rows are bottom-up: the first stored row is the picture's last. Alphas 0, 128 and 255 in turn.
+    const uint8_t alphas[] = {0, 128, 255};
+    for (size_t i = 0; i < 30 * 20; ++i)
+        dib[124 + i * 4 + 3] = char(alphas[i % 3]);
+    const Written written = MakePages(folder.Root(), "{\"compression\": 3}", {dib});
+    ASSERT_EQ(written.result, PDF_OK);
+    const auto images = ExtractImages(written.path);
+    ASSERT_EQ(images.size(), 1u);
+    const Pixels picture = PicturedBy(spec);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const int alpha = alphas[size_t((19 - y) * 30 + x) % 3];
+            for (int c = 0; c < 3; ++c) {
+                const int expected = (picture.At(x, y)[c] * alpha + 255 * (255 - alpha) + 127) / 255;
+                ASSERT_NEAR(images[0].At(x, y)[c], expected, 1) << x << ", " << y;
+            }
+        }
+    // Writers that leave the alpha bytes at zero mean an opaque picture.
+    const Written opaque = MakePages(folder.Root(), "{\"compression\": 3}", {[&] {
+                                         std::string zeros = dib;
+                                         for (size_t i = 0; i < 30 * 20; ++i)
+                                             zeros[124 + i * 4 + 3] = 0;
+                                         return zeros;
+                                     }()});
+    EXPECT_EQ(ExtractImages(opaque.path).at(0).data, picture.data);
+}
+
 TEST(BadInput, DamagedImageFilesNeverCrash) {
     const char* seeds[] = {
         "image_jpeg/baseline.jpg",  "image_jpeg/cmyk.jpg",        "image_jpeg/progressive.jpg",

@@ -338,3 +338,46 @@ TEST(Watermarks, WatermarkedPagesRenderWithInkWhereTheWatermarkIs) {
         }
     }
 }
+
+namespace {
+
+// Whether a render of page 1 at 72 dpi has a pixel of that colour (within 3 levels).
+bool ShowsColour(const std::string& pdf, int red, int green, int blue) {
+    kpdftest::TempFolder folder;
+    const std::string out = folder.Path("page.ppm");
+    kpdftest::Run("mutool draw -q -r 72 -c rgb -o " + kpdftest::Quote(out) + " " + kpdftest::Quote(pdf) +
+                  " 1");
+    const std::string ppm = kpdftest::ReadFile(out);
+    // "P6\n<width> <height>\n255\n" and the samples.
+    size_t at = 0;
+    for (int lines = 0; lines < 3 && at != std::string::npos; ++lines)
+        at = ppm.find('\n', at) + 1;
+    for (size_t i = at; at && i + 2 < ppm.size(); i += 3)
+        if (std::abs(uint8_t(ppm[i]) - red) <= 3 && std::abs(uint8_t(ppm[i + 1]) - green) <= 3 &&
+            std::abs(uint8_t(ppm[i + 2]) - blue) <= 3)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(Watermarks, TransparentPicturesHaveASoftMaskUnlessThePdfAHasNoTransparency) {
+    const std::string halfRed = SolidPng(4, 2, 255, 0, 0, 128);
+    auto write = [&](const char* config) {
+        return Write(config, [&](PdfWriter* writer) {
+            EXPECT_EQ(SetImageWatermark(writer, "{}", reinterpret_cast<const unsigned char*>(halfRed.data()),
+                                        halfRed.size()),
+                      PDF_OK);
+            return AddImagePages(writer, std::vector<std::string>(1, WhiteDib(8, 8)));
+        });
+    };
+    // Ordinary output and PDF/A-2 (3 and 4) keep the alpha as a soft mask; PDF/A-1 (1 and 2) has no
+    // transparency: the picture is flattened onto white, half red becomes pink.
+    for (const char* config : {"{}", R"({"pdfOutputType": 3})", R"({"pdfOutputType": 4})"})
+        EXPECT_NE(write(config).bytes.find("/SMask"), std::string::npos) << config;
+    for (const char* config : {R"({"pdfOutputType": 1})", R"({"pdfOutputType": 2})"}) {
+        const Document flattened = write(config);
+        EXPECT_EQ(flattened.bytes.find("/SMask"), std::string::npos) << config;
+        EXPECT_TRUE(ShowsColour(flattened.path, 255, 127, 127)) << config;
+    }
+}
