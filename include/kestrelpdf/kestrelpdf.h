@@ -634,7 +634,9 @@ KPDF_API int ReadAllPdfPageFromFileStreamEx(void* userData, int pixelFormat, dou
 
 /* Hands the annotations of page pageIndex (0-based; -1: every page) to callback, once, as
  * {"annot": [...]} in the JSON of AddAnnotationToPage, each element with an extra "page" index
- * ("inReplyTo" and "popup" are indices into the array). pathOrData: a UTF-8 path when size is 0,
+ * ("inReplyTo" and "popup" are indices into the array); links add "uri", "destinationPage" and
+ * "destinationName", widgets "fieldName", "fieldType" and "fieldValue", each when they have it (keys
+ * AddAnnotationToPage ignores). pathOrData: a UTF-8 path when size is 0,
  * else size bytes of PDF.
  * Returns PDF_OK; PDF_ERR_INVALID_ARGUMENT for a null pathOrData or callback or a negative size;
  * PDF_ERR_FILE_OPEN, PDF_ERR_NO_MEMORY; PDF_ERR_READ_DAMAGED, PDF_ERR_READ_PASSWORD,

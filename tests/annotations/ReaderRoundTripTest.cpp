@@ -73,3 +73,27 @@ TEST(AnnotationRoundTrip, TheReaderGivesBackTheValuesWritten) {
             EXPECT_EQ(read[candidate["inReplyTo"].asInt()]["type"].asString(), "Text") << text;
         }
 }
+
+// The keys the reader adds for links and widgets (where a link leads, which field a widget shows) are not
+// the writer's: given back to AddAnnotationToPage they change nothing in what it writes.
+TEST(AnnotationRoundTrip, TheReadersLinkAndFieldKeysAreIgnoredByTheWriter) {
+    const std::string plain = R"({"annot": [
+        {"type": "Link", "rectangle": [10, 10, 30, 30], "border": [0, 0, 1]},
+        {"type": "Widget", "rectangle": [50, 50, 150, 70], "flags": ["print"]}]})";
+    const std::string extended = R"({"annot": [
+        {"type": "Link", "rectangle": [10, 10, 30, 30], "border": [0, 0, 1], "uri": "https://example.org",
+         "destinationPage": 0, "destinationName": "start"},
+        {"type": "Widget", "rectangle": [50, 50, 150, 70], "flags": ["print"], "fieldName": "form.name",
+         "fieldType": "text", "fieldValue": "Kestrel"}]})";
+    const AnnotatedPage without = WriteAnnotatedPage(plain);
+    const AnnotatedPage with = WriteAnnotatedPage(extended);
+    ASSERT_EQ(with.result, PDF_OK);
+    ASSERT_EQ(with.Annots().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        Json::Value written = with.Annot(i);
+        Json::Value expected = without.Annot(i);
+        written.removeMember("/P");
+        expected.removeMember("/P");
+        EXPECT_EQ(written.toStyledString(), expected.toStyledString()) << i;
+    }
+}

@@ -122,6 +122,68 @@ TEST(AnnotationTest, AnnotationsSurviveSplittingAndMerging) {
     EXPECT_EQ(RunCommand("qpdf --check " + Quote(stored)).exitCode, 0);
 }
 
+// Two pages. The first has links to a web page, to page 2 by reference, to page 2 by a named destination
+// (found in the name tree), to a name nothing defines, and widgets of a field tree: "form.name" (text,
+// inherited value), a checkbox "agree" (/Yes), a list "colours" with two choices, a radio group and a
+// push button.
+std::vector<unsigned char> LinksAndFieldsPdf() {
+    MiniPdf pdf;
+    pdf.Add("<< /Type /Catalog /Pages 2 0 R /Names << /Dests << /Names [(second) [4 0 R /Fit]] >> >> "
+            "/AcroForm << /Fields [9 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >> >>");
+    pdf.Add("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+            "/Annots [5 0 R 6 0 R 7 0 R 8 0 R 10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >>");
+    pdf.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    pdf.Add(
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /URI /URI (https://example.org/a) >> >>");
+    pdf.Add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [4 0 R /XYZ 0 200 0] >>");
+    pdf.Add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /GoTo /D (second) >> >>");
+    pdf.Add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest /nowhere >>");
+    pdf.Add("<< /T (form) /FT /Tx /V (Kestrel) /Kids [10 0 R] >>");
+    pdf.Add("<< /Type /Annot /Subtype /Widget /Parent 9 0 R /T (name) /Rect [0 0 10 10] >>");
+    pdf.Add("<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /V /Yes /AS /Yes /Rect [0 0 10 10] >>");
+    pdf.Add("<< /Type /Annot /Subtype /Widget /FT /Ch /T (colours) /V [(red) (blue)] /Rect [0 0 10 10] >>");
+    pdf.Add("<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 49152 /T (pick) /V /b /Rect [0 0 10 10] >>");
+    pdf.Add("<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (go) /Rect [0 0 10 10] >>");
+    return pdf.Bytes();
+}
+
+// Links say where they lead, widgets which field they show; the other annotations have none of these keys.
+TEST(AnnotationTest, LinksGiveTheirTargetsAndWidgetsTheirFields) {
+    std::vector<unsigned char> pdf = LinksAndFieldsPdf();
+    Json::Value annots = ReadAnnotations(pdf.data(), static_cast<long long>(pdf.size()), -1)["annot"];
+    ASSERT_EQ(annots.size(), 9u);
+    const char* keys[] = {"uri",       "destinationPage", "destinationName",
+                          "fieldName", "fieldType",       "fieldValue"};
+    const char* expected[][6] = {
+        {"\"https://example.org/a\"", "", "", "", "", ""},
+        {"", "1", "", "", "", ""},
+        {"", "1", "\"second\"", "", "", ""},
+        {"", "", "\"nowhere\"", "", "", ""},
+        {"", "", "", "\"form.name\"", "\"text\"", "\"Kestrel\""},
+        {"", "", "", "\"agree\"", "\"checkbox\"", "\"Yes\""},
+        {"", "", "", "\"colours\"", "\"listbox\"", "[\"red\",\"blue\"]"},
+        {"", "", "", "\"pick\"", "\"radiobutton\"", "\"b\""},
+        {"", "", "", "\"go\"", "\"pushbutton\"", ""},
+    };
+    Json::StreamWriterBuilder compact;
+    compact["indentation"] = "";
+    for (Json::ArrayIndex i = 0; i < annots.size(); ++i) {
+        for (int k = 0; k < 6; ++k) {
+            const Json::Value& value = annots[i][keys[k]];
+            EXPECT_EQ(value.isNull() ? "" : Json::writeString(compact, value), expected[i][k])
+                << i << " " << keys[k];
+        }
+    }
+    std::vector<unsigned char> plain = AnnotatedPdf();
+    for (const Json::Value& annot :
+         ReadAnnotations(plain.data(), static_cast<long long>(plain.size()), -1)["annot"]) {
+        for (const char* key : keys) {
+            EXPECT_FALSE(annot.isMember(key)) << key;
+        }
+    }
+}
+
 // Page 1 links to page 2 (explicit destination) and to itself (GoTo action); page 2 links to page 1.
 std::vector<unsigned char> LinkedPdf() {
     MiniPdf pdf;

@@ -1,11 +1,13 @@
 #include "AnnotationJson.h"
 
+#include "AnnotationTargets.h"
 #include "AnnotationValueJson.h"
 #include "JsonBuffer.h"
 #include "MupdfHandle.h"
 #include "MupdfSession.h"
 #include "ObjectPositions.h"
 #include "PageAnnotations.h"
+#include "PageObjects.h"
 #include "ReaderCodes.h"
 
 #include <algorithm>
@@ -71,8 +73,14 @@ void WriteReference(fz_context* ctx, JsonBuffer& json, const char* key, pdf_obj*
     }
 }
 
-void WriteAnnotation(fz_context* ctx, JsonBuffer& json, pdf_obj* annot, int pageIndex,
-                     const ObjectPositions& placements) {
+// The annotations' places in the output, and the pages of the document for the links' destinations.
+struct Positions {
+    ObjectPositions annotations;
+    ObjectPositions pages;
+};
+
+void WriteAnnotation(fz_context* ctx, JsonBuffer& json, pdf_document* doc, pdf_obj* annot, int pageIndex,
+                     const Positions& positions) {
     json.BeginObject();
     json.Key("type");
     json.String(pdf_to_name(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype))));
@@ -92,8 +100,14 @@ void WriteAnnotation(fz_context* ctx, JsonBuffer& json, pdf_obj* annot, int page
             WriteAnnotationValue(ctx, json, value, key.kind);
         }
     }
-    WriteReference(ctx, json, "inReplyTo", pdf_dict_get(ctx, annot, PDF_NAME(IRT)), placements);
-    WriteReference(ctx, json, "popup", pdf_dict_get(ctx, annot, PDF_NAME(Popup)), placements);
+    WriteReference(ctx, json, "inReplyTo", pdf_dict_get(ctx, annot, PDF_NAME(IRT)), positions.annotations);
+    WriteReference(ctx, json, "popup", pdf_dict_get(ctx, annot, PDF_NAME(Popup)), positions.annotations);
+    pdf_obj* subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+    if (pdf_name_eq(ctx, subtype, PDF_NAME(Link))) {
+        WriteLinkTarget(ctx, json, doc, annot, positions.pages);
+    } else if (pdf_name_eq(ctx, subtype, PDF_NAME(Widget))) {
+        WriteWidgetField(ctx, json, annot);
+    }
     json.EndObject();
 }
 
@@ -118,8 +132,10 @@ int VisitAnnotations(fz_context* ctx, pdf_document* doc, int first, int last, Vi
     return index;
 }
 
-void WriteAnnotations(fz_context* ctx, pdf_document* doc, int first, int last, ObjectPositions& placements,
+// positions.pages is filled before; the annotations' places are found here.
+void WriteAnnotations(fz_context* ctx, pdf_document* doc, int first, int last, Positions& positions,
                       JsonBuffer& json) {
+    ObjectPositions& placements = positions.annotations;
     placements.count = VisitAnnotations(ctx, doc, first, last, [](pdf_obj*, int, int) {});
     placements.entries = fz_malloc_array(ctx, placements.count, ObjectPosition);
     // Objects load lazily and may be repaired on the way: the second walk must not trust the first.
@@ -134,7 +150,7 @@ void WriteAnnotations(fz_context* ctx, pdf_document* doc, int first, int last, O
     json.Key("annot");
     json.BeginArray();
     VisitAnnotations(ctx, doc, first, last, [&](pdf_obj* entry, int page, int) {
-        WriteAnnotation(ctx, json, entry, page, placements);
+        WriteAnnotation(ctx, json, doc, entry, page, positions);
     });
     json.EndArray();
     json.EndObject();
@@ -145,22 +161,28 @@ struct PageSpan {
     int last;
 };
 
-int BuildJsonText(fz_context* ctx, pdf_document* doc, PageSpan pages, std::string& json) {
+int BuildJsonText(fz_context* ctx, const OpenedPdf& pdf, PageSpan pages, std::string& json) {
     BufferHandle buffer(ctx);
-    ObjectPositions placements;
+    Positions positions;
+    PageObjects pageObjects;
     const char* text = nullptr;
     int code = kOk;
-    fz_var(placements);
+    fz_var(positions);
+    fz_var(pageObjects);
     fz_var(text);
     fz_var(code);
     fz_try(ctx) {
+        FindPageObjects(ctx, pdf.pdf(), pdf.pageCount(), pageObjects);
+        NumberPages(ctx, pageObjects, positions.pages);
         *buffer.receive() = fz_new_buffer(ctx, 4096);
         JsonBuffer writer(ctx, buffer.get());
-        WriteAnnotations(ctx, doc, pages.first, pages.last, placements, writer);
+        WriteAnnotations(ctx, pdf.pdf(), pages.first, pages.last, positions, writer);
         text = writer.Text();
     }
     fz_always(ctx) {
-        fz_free(ctx, placements.entries);
+        fz_free(ctx, positions.annotations.entries);
+        fz_free(ctx, positions.pages.entries);
+        fz_free(ctx, pageObjects.pages);
     }
     fz_catch(ctx) {
         code = CodeForCaughtError(ctx, kNotPdf);
@@ -175,12 +197,12 @@ int BuildJsonText(fz_context* ctx, pdf_document* doc, PageSpan pages, std::strin
 
 int BuildAnnotationJson(fz_context* ctx, const OpenedPdf& pdf, int pageIndex, std::string& json) {
     if (pageIndex == -1) {
-        return BuildJsonText(ctx, pdf.pdf(), {0, pdf.pageCount() - 1}, json);
+        return BuildJsonText(ctx, pdf, {0, pdf.pageCount() - 1}, json);
     }
     if (pageIndex < 0 || pageIndex >= pdf.pageCount()) {
         return kPageOutOfRange;
     }
-    return BuildJsonText(ctx, pdf.pdf(), {pageIndex, pageIndex}, json);
+    return BuildJsonText(ctx, pdf, {pageIndex, pageIndex}, json);
 }
 
 } // namespace kpdfr

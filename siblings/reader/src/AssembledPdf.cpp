@@ -46,14 +46,6 @@ void RefuseUnreadablePages(fz_context* ctx, const PageObjects& pages, int first,
     }
 }
 
-void NumberSourcePages(fz_context* ctx, const PageObjects& pages, ObjectPositions& positions) {
-    positions.entries = fz_malloc_array(ctx, std::max(pages.count, 1), ObjectPosition);
-    for (positions.count = 0; positions.count < pages.count; ++positions.count) {
-        positions.entries[positions.count] = {pdf_to_num(ctx, pages.pages[positions.count]), positions.count};
-    }
-    SortByObjectNumber(positions);
-}
-
 // What the graft copies from the source, readied before anything is copied.
 void PrepareSource(fz_context* ctx, const OpenedPdf& source, AppendScratch& scratch, bool firstSource) {
     for (int page = scratch.mapping.first; page <= scratch.mapping.last; ++page) {
@@ -129,7 +121,7 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
         FindPageObjects(ctx, pdf, source.pageCount(), scratch.sourcePages);
         RefuseUnreadablePages(ctx, scratch.sourcePages, first, last);
         PageMapping& mapping = scratch.mapping;
-        NumberSourcePages(ctx, scratch.sourcePages, mapping.sourcePages);
+        NumberPages(ctx, scratch.sourcePages, mapping.sourcePages);
         mapping.sourceCount = source.pageCount();
         mapping.first = first;
         mapping.last = last;

@@ -61,4 +61,12 @@ void FindPageObjects(fz_context* ctx, pdf_document* doc, int count, PageObjects&
     }
 }
 
+void NumberPages(fz_context* ctx, const PageObjects& pages, ObjectPositions& out) {
+    out.entries = fz_malloc_array(ctx, pages.count > 0 ? pages.count : 1, ObjectPosition);
+    for (out.count = 0; out.count < pages.count; ++out.count) {
+        out.entries[out.count] = {pdf_to_num(ctx, pages.pages[out.count]), out.count};
+    }
+    SortByObjectNumber(out);
+}
+
 } // namespace kpdfr

@@ -4,6 +4,8 @@
 // page of a long document in turn is quadratic; one walk of the tree finds them all.
 #pragma once
 
+#include "ObjectPositions.h"
+
 #include <mupdf/pdf.h>
 
 namespace kpdfr {
@@ -19,5 +21,8 @@ struct PageObjects {
 // disagree with the pages under them (or it has cycles), they are looked up one by one, which
 // follows the counts as MuPDF does. Raises MuPDF errors; call inside fz_try.
 void FindPageObjects(fz_context* ctx, pdf_document* doc, int count, PageObjects& out);
+// The page index of each page object by its number (out's entries are the caller's to free). Raises
+// MuPDF errors; call inside fz_try.
+void NumberPages(fz_context* ctx, const PageObjects& pages, ObjectPositions& out);
 
 } // namespace kpdfr

@@ -106,7 +106,9 @@ KPDFR_API int ReadPdfPagesToImage(const unsigned char* data, long long size, int
 
 /* size 0: pathOrData is a UTF-8 path. One call of callback(userData, {"annot": [...]}) in the JSON of
  * AddAnnotationToPage, each element with an extra "page"; "inReplyTo" and "popup" are indices into
- * the array. pageIndex -1 reads every page. */
+ * the array. Links add "uri", "destinationPage" (0-based) and "destinationName", widgets "fieldName"
+ * (fully qualified), "fieldType" and "fieldValue", each when they have it. pageIndex -1 reads every
+ * page. */
 KPDFR_API int GetPdfAnnot(const void* pathOrData, long long size, int pageIndex, const char* password,
                           KpdfrJsonCallback callback, void* userData);
 
