@@ -6,13 +6,15 @@
 
 namespace kestrel {
 
-std::optional<IccProfileKind> IccProfileKindOf(const std::string& profile) {
+std::optional<IccProfileKind> IccProfileKindOf(const std::string& profile, bool version4Allowed) {
     if (profile.size() < 128)
         return std::nullopt;
     const auto* bytes = reinterpret_cast<const uint8_t*>(profile.data());
     const uint32_t declared =
         uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
     if (declared < 128 || declared > profile.size() || std::memcmp(bytes + 36, "acsp", 4) != 0)
+        return std::nullopt;
+    if (!version4Allowed && bytes[8] >= 4) // the major version
         return std::nullopt;
     const char* space = profile.data() + 16;
     if (std::memcmp(space, "GRAY", 4) == 0)

@@ -18,8 +18,9 @@ struct IccProfileKind {
     const char* alternate = nullptr;
 };
 
-// The kind of a grey, RGB or CMYK profile whose header is sound; nullopt for anything else.
-std::optional<IccProfileKind> IccProfileKindOf(const std::string& profile);
+// The kind of a grey, RGB or CMYK profile whose header is sound; nullopt for anything else, and for a
+// profile of version 4 or later where those are not allowed (PDF/A-1 takes version 2 profiles only).
+std::optional<IccProfileKind> IccProfileKindOf(const std::string& profile, bool version4Allowed = true);
 
 // Writes the profile as a stream object with N and Alternate; its object number, or nullopt when the
 // stream could not be written.

@@ -10,14 +10,14 @@ namespace kestrel {
 
 std::optional<ImageXObject> CreateImageXObjectFromJP2Stream(ObjectsContext& objects, const uint8_t* bytes,
                                                             size_t size, int width, int height,
-                                                            int components) {
+                                                            int components, bool iccVersion4Allowed) {
     if (!bytes || size == 0 || width <= 0 || height <= 0)
         return std::nullopt;
     // A colour box's ICC profile is named in the dictionary as well: not every reader takes it from the
     // JP2 data. Without one, the data's own colour space stands.
     const std::string icc = Jp2IccProfile(bytes, size);
     std::optional<ObjectId> profile;
-    const auto kind = IccProfileKindOf(icc);
+    const auto kind = IccProfileKindOf(icc, iccVersion4Allowed);
     if (kind && kind->components == components)
         profile = WriteIccProfileStream(objects, icc, *kind);
     const ObjectId id = objects.NewObjectId();

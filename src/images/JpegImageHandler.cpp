@@ -26,7 +26,7 @@ const char* ColourSpaceOf(int components) {
 } // namespace
 
 std::optional<ImageXObject> CreateImageXObjectFromJPGStream(ObjectsContext& objects, const uint8_t* bytes,
-                                                            size_t size) {
+                                                            size_t size, bool iccVersion4Allowed) {
     const auto information = ReadJpegInformation(bytes, size);
     if (!information) {
         TRACE_LOG("JPEGImageHandler::CreateImageXObjectFromJPGStream. Failed to parse JPG stream");
@@ -41,7 +41,7 @@ std::optional<ImageXObject> CreateImageXObjectFromJPGStream(ObjectsContext& obje
     }
     // The JPEG's own ICC profile, when it describes its components, is written before the image.
     std::optional<ObjectId> profile;
-    const auto kind = IccProfileKindOf(information->iccProfile);
+    const auto kind = IccProfileKindOf(information->iccProfile, iccVersion4Allowed);
     if (kind && kind->components == information->components)
         profile = WriteIccProfileStream(objects, information->iccProfile, *kind);
     const ObjectId id = objects.NewObjectId();

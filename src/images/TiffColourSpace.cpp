@@ -80,7 +80,7 @@ Status TiffColourSpace::WriteCompanionObjects() {
             return Status::Failure;
     }
     // A profile that does not describe the samples (or the palette's entries) is left out.
-    const auto kind = IccProfileKindOf(info_.iccProfile);
+    const auto kind = IccProfileKindOf(info_.iccProfile, iccVersion4Allowed_);
     const int components = info_.colourSpace == Info::ColourSpace::Palette ? 3 : info_.outputSamples;
     if (kind && kind->components == components) {
         iccId_ = WriteIccProfileStream(objects_, info_.iccProfile, *kind);

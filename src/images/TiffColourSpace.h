@@ -15,8 +15,9 @@ class ObjectsContext;
 // then WriteValue puts the ColorSpace value into the image dictionary.
 class TiffColourSpace {
 public:
-    TiffColourSpace(ObjectsContext& objects, const TIFFPageInformation& info)
-        : objects_(objects), info_(info) {}
+    // iccVersion4Allowed: whether an ICC profile of version 4 or later may be embedded.
+    TiffColourSpace(ObjectsContext& objects, const TIFFPageInformation& info, bool iccVersion4Allowed)
+        : objects_(objects), info_(info), iccVersion4Allowed_(iccVersion4Allowed) {}
 
     Status WriteCompanionObjects();
     void WriteValue(DictionaryContext& dictionary);
@@ -28,6 +29,7 @@ private:
 
     ObjectsContext& objects_;
     const TIFFPageInformation& info_;
+    bool iccVersion4Allowed_;
     std::optional<ObjectId> paletteId_;
     std::optional<ObjectId> iccId_;
 };

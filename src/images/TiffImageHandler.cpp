@@ -116,12 +116,12 @@ std::vector<std::string> ProcSetsOf(const Info& info) {
     }
 }
 
-std::optional<ImageXObject> WriteTiffImage(ObjectsContext& objects, Info& info, TIFF* tiff,
-                                           size_t inputSize) {
+std::optional<ImageXObject> WriteTiffImage(ObjectsContext& objects, Info& info, TIFF* tiff, size_t inputSize,
+                                           bool iccVersion4Allowed) {
     auto data = ReadTiffPageData(tiff, info, inputSize);
     if (!data)
         return std::nullopt;
-    TiffColourSpace colourSpace(objects, info);
+    TiffColourSpace colourSpace(objects, info, iccVersion4Allowed);
     if (Failed(colourSpace.WriteCompanionObjects()))
         return std::nullopt;
     const ObjectId id = objects.NewObjectId();
@@ -149,7 +149,7 @@ std::optional<ImageXObject> WriteTiffImage(ObjectsContext& objects, Info& info, 
 } // namespace
 
 std::optional<ImageXObject> CreateImageXObjectFromTIFFFile(ObjectsContext& objects, const uint8_t* bytes,
-                                                           size_t size) {
+                                                           size_t size, bool iccVersion4Allowed) {
     TiffMemoryReader reader(bytes, size);
     TIFF* tiff = reader.Handle();
     if (!tiff) {
@@ -167,7 +167,7 @@ std::optional<ImageXObject> CreateImageXObjectFromTIFFFile(ObjectsContext& objec
     auto info = ReadTIFFPageInformation(tiff);
     if (!info)
         return std::nullopt;
-    return WriteTiffImage(objects, *info, tiff, size);
+    return WriteTiffImage(objects, *info, tiff, size, iccVersion4Allowed);
 }
 
 } // namespace kestrel

@@ -41,23 +41,25 @@ int PaintImage(DocumentContext& document, PDFPage& page, const std::string& name
 
 } // namespace
 
-std::optional<ImageXObject> MakeImageXObject(ObjectsContext& objects, const ImageInfo& info,
-                                             int encodingType) {
+std::optional<ImageXObject> MakeImageXObject(ObjectsContext& objects, const ImageInfo& info, int encodingType,
+                                             int pdfOutputType) {
     const uint8_t* bytes = info.EncodedBytes();
     const size_t size = info.EncodedSize();
+    // PDF/A-1 (output types 1 and 2) takes ICC profiles of version 2 only; a newer one is left out.
+    const bool iccVersion4 = pdfOutputType != 1 && pdfOutputType != 2;
     switch (encodingType) {
     case kEncodingJpeg:
-        return CreateImageXObjectFromJPGStream(objects, bytes, size);
+        return CreateImageXObjectFromJPGStream(objects, bytes, size, iccVersion4);
     case kEncodingJpeg2000:
-        return CreateImageXObjectFromJP2Stream(objects, bytes, size, info.width, info.height,
-                                               info.components);
+        return CreateImageXObjectFromJP2Stream(objects, bytes, size, info.width, info.height, info.components,
+                                               iccVersion4);
     case kEncodingJbig2:
         return CreateAndWriteImageXObjectFromJBig2Information(objects, bytes, size, 0, info.width,
                                                               info.height, false);
     case kEncodingFax:
     case kEncodingLzw:
     case kEncodingFlate:
-        return CreateImageXObjectFromTIFFFile(objects, bytes, size);
+        return CreateImageXObjectFromTIFFFile(objects, bytes, size, iccVersion4);
     default:
         return std::nullopt;
     }
@@ -67,7 +69,8 @@ int DrawPageImage(ImagePageWriter& writer, PDFPage* page, const ImageInfo& info,
                   int pageHeight, int encodingType, bool fit) {
     if (!writer.Engine() || !page || !info.HasEncodedData())
         return PDF_ERR_INVALID_ARGUMENT;
-    const auto image = MakeImageXObject(writer.Engine()->Objects(), info, encodingType);
+    const auto image =
+        MakeImageXObject(writer.Engine()->Objects(), info, encodingType, writer.Settings().pdfOutputType);
     if (!image)
         return PDF_ERR_WRITER;
     const std::string name = NameOnPage(*page, *image);
@@ -85,7 +88,8 @@ int DrawPlacedImage(ImagePageWriter& writer, PDFPage* page, const char* placemen
     const auto style = ReadDrawingStyle(*item, DrawingStyle::Kind::Image, writer.Settings().pdfOutputType);
     if (!style)
         return PDF_ERR_INVALID_ARGUMENT;
-    const auto image = MakeImageXObject(writer.Engine()->Objects(), info, encodingType);
+    const auto image =
+        MakeImageXObject(writer.Engine()->Objects(), info, encodingType, writer.Settings().pdfOutputType);
     if (!image)
         return PDF_ERR_WRITER;
     DocumentContext& document = writer.Engine()->Document();

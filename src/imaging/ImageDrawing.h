@@ -11,10 +11,10 @@ class ObjectsContext;
 class PDFPage;
 class ImagePageWriter;
 
-// Writes the image XObject for an encoding type at once; nullopt for an encoding that cannot be drawn or
-// data the handler refuses.
-std::optional<ImageXObject> MakeImageXObject(ObjectsContext& objects, const ImageInfo& info,
-                                             int encodingType);
+// Writes the image XObject for an encoding type at once, with the ICC profiles the document's output type
+// allows; nullopt for an encoding that cannot be drawn or data the handler refuses.
+std::optional<ImageXObject> MakeImageXObject(ObjectsContext& objects, const ImageInfo& info, int encodingType,
+                                             int pdfOutputType);
 
 // The image over a whole image page (fitted and centred when fit is set), as one content stream.
 int DrawPageImage(ImagePageWriter& writer, PDFPage* page, const ImageInfo& info, int pageWidth,

@@ -325,6 +325,19 @@ TEST_F(RealImages, ProfilesAreKeptAndShownAsLittleCmsShowsThem) {
             EXPECT_GE(ColourError(page, plain), error + 3) << file << ", " << way.name;
         }
     }
+    // PDF/A-1 takes version 2 profiles only: a version 4 one is left out there, kept in PDF/A-2.
+    for (const char* way : {"", "\"jpegMode\": 2"}) {
+        const auto placed = [&](const std::string& file, int outputType) {
+            const std::string config = "{\"pdfOutputType\": " + std::to_string(outputType) +
+                                       (*way ? std::string(", ") + way : std::string()) + "}";
+            return PlaceImage(folder.Root(), config.c_str(), "{\"imageWidth\": 150, \"imageHeight\": 103}",
+                              kpdftest::ReadFile(folder.Path(file)), 0, true)
+                       .bytes.find("/ICCBased") != std::string::npos;
+        };
+        EXPECT_FALSE(placed("rgb-v4.jpg", 2)) << way;
+        EXPECT_TRUE(placed("rgb-v4.jpg", 4)) << way;
+        EXPECT_TRUE(placed("rgb.jpg", 2)) << way;
+    }
     // Archival output keeps its one sRGB output intent beside the images' own profiles.
     const Written archival =
         MakePages(folder.Root(), "{\"pdfOutputType\": 2}", {folder.Path("rgb.png")}, Source::File);

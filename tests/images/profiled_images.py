@@ -27,6 +27,8 @@ files = {
     "rgb.tif": (picture, dict(icc_profile=rgb, compression="tiff_lzw")),
     "rgb.webp": (picture, dict(quality=95, icc_profile=rgb)),
     "cmyk.jpg": (cmyk_picture, dict(quality=95, icc_profile=cmyk)),
+    # LittleCMS's own sRGB profile is of version 4, which PDF/A-1 does not take.
+    "rgb-v4.jpg": (picture, dict(quality=95, icc_profile=ImageCms.ImageCmsProfile(srgb).tobytes())),
 }
 for name, (image, options) in files.items():
     image.save(f"{out}/{name}", **options)
