@@ -109,7 +109,9 @@ Converted ConvertWith(const Handler& handler, const std::string& encoded, const 
 }
 
 Converted Convert(const std::string& tiff, const std::string& folder) {
-    return ConvertWith(CreateImageXObjectFromTIFFFile, tiff, folder);
+    return ConvertWith([](ObjectsContext& objects, const uint8_t* bytes,
+                          size_t size) { return CreateImageXObjectFromTIFFFile(objects, bytes, size); },
+                       tiff, folder);
 }
 
 // The image's samples as pdfimages gives them (a PNM without its header); prefix names its files.
