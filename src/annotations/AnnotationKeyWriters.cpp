@@ -4,6 +4,7 @@
 #include "base/TraceLog.h"
 #include "base/Utf8Text.h"
 #include "engine/ObjectsContext.h"
+#include "engine/PdfTextString.h"
 
 namespace kestrel::annotation_keys {
 
@@ -27,19 +28,20 @@ void PutColour(ObjectsContext& objects, DictionaryContext& dictionary, const cha
     PutReals(objects, {(*colour)[0] / 255.0, (*colour)[1] / 255.0, (*colour)[2] / 255.0});
 }
 
-// The JSON's UTF-8 as it came, but never malformed: broken sequences become U+FFFD.
+// Text strings: PDFDocEncoding when every character has a code there, else UTF-16BE after its byte-order
+// mark, so that readers show the characters the host gave. Malformed UTF-8 is repaired first.
 void PutString(DictionaryContext& dictionary, const char* key, const std::optional<std::string>& value) {
     if (!value)
         return;
     dictionary.WriteKey(key);
     if (IsValidUtf8(*value)) {
-        dictionary.PutLiteralStringValue(*value);
+        dictionary.PutLiteralStringValue(PdfTextStringFromUTF8(*value));
         return;
     }
     TRACE_LOG(
         "PDFCommentWriter::WriteCommentDictionary, /%s is not valid UTF-8, malformed bytes became U+FFFD",
         key);
-    dictionary.PutLiteralStringValue(RepairUtf8(*value));
+    dictionary.PutLiteralStringValue(PdfTextStringFromUTF8(RepairUtf8(*value)));
 }
 
 void PutName(DictionaryContext& dictionary, const char* key, const std::optional<std::string>& value) {

@@ -130,14 +130,16 @@ TEST(AnnotationDictionaries, ValuesAreWrittenAsGiven) {
 }
 
 TEST(AnnotationDictionaries, MalformedUtf8IsReplacedAndTheRestKept) {
-    // A stray byte, and an overlong "/" that a lax decoder would let through.
+    // A stray byte, and an overlong "/" that a lax decoder would let through. U+FFFD has no PDFDocEncoding
+    // code, so those strings become UTF-16BE text strings.
     const AnnotatedPage page = WriteAnnotatedPage(
         OneAnnotation("{\"type\": \"Text\", \"contents\": \"A\xFF"
                       "B\", \"title\": \"caf\xC3\xA9 \xC0\xAF\", \"subject\": \"caf\xC3\xA9\"}"));
     const std::string raw = page.RawObject(page.Annots()[0]);
-    EXPECT_NE(raw.find("/Contents (A\\357\\277\\275B)"), std::string::npos) << raw;
-    EXPECT_NE(raw.find("/T (caf\\303\\251 \\357\\277\\275)"), std::string::npos) << raw;
-    EXPECT_NE(raw.find("/Subj (caf\\303\\251)"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("/Contents (\\376\\377\\000A\\377\\375\\000B)"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("/T (\\376\\377\\000c\\000a\\000f\\000\\351\\000 \\377\\375)"), std::string::npos)
+        << raw;
+    EXPECT_NE(raw.find("/Subj (caf\\351)"), std::string::npos) << raw;
 }
 
 TEST(AnnotationDictionaries, OptionalValuesOfTheWrongShapeAreLeftOut) {

@@ -4,6 +4,8 @@
 #include "PdfCheck.h"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
+#include <kestrelpdf/kestrelpdf.h>
 
 AnnotatedPage WriteAnnotatedPage(const std::string& annotationJson, const char* config,
                                  const std::string& pathJson) {
@@ -63,4 +65,27 @@ std::string AnnotatedPage::RawObject(const std::string& reference) const {
     if (from == std::string::npos)
         return {};
     return bytes.substr(from + 1, bytes.find("endobj", from) - from - 1);
+}
+
+namespace {
+void CollectJson(void* userData, const char* json) {
+    *static_cast<std::string*>(userData) = json ? json : "";
+}
+} // namespace
+
+Json::Value ParseJson(const std::string& text) {
+    Json::Value value;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    return value;
+}
+
+Json::Value ReadBackAnnotations(const std::string& path, std::string* text) {
+    std::string json;
+    if (ReadPdfAnnot(path.c_str(), 0, 0, nullptr, CollectJson, &json) != PDF_OK)
+        return Json::Value();
+    if (text)
+        *text = json;
+    return ParseJson(json);
 }

@@ -33,3 +33,6 @@ AnnotatedPage WriteAnnotatedPage(const std::string& annotationJson, const char* 
 // {"annot": [element]}
 std::string OneAnnotation(const std::string& element);
 int ObjectNumber(const std::string& reference);
+// What the reader library's ReadPdfAnnot gives for page 0 of the file; null when it fails.
+Json::Value ReadBackAnnotations(const std::string& path, std::string* text = nullptr);
+Json::Value ParseJson(const std::string& text);

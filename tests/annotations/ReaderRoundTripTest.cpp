@@ -7,18 +7,6 @@
 
 namespace {
 
-void Collect(void* userData, const char* json) {
-    *static_cast<std::string*>(userData) = json ? json : "";
-}
-
-Json::Value Parse(const std::string& text) {
-    Json::Value value;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    return value;
-}
-
 // Numbers within rounding of the written reals, arrays element by element, everything else equal.
 void ExpectSameValue(const Json::Value& read, const Json::Value& written, const std::string& where) {
     if (written.isNumeric()) {
@@ -51,9 +39,8 @@ TEST(AnnotationRoundTrip, TheReaderGivesBackTheValuesWritten) {
     const AnnotatedPage page = WriteAnnotatedPage(written);
     ASSERT_EQ(page.Annots().size(), 5u);
     std::string text;
-    ASSERT_EQ(ReadPdfAnnot(page.path.c_str(), 0, 0, nullptr, Collect, &text), PDF_OK);
-    const Json::Value read = Parse(text)["annot"];
-    const Json::Value given = Parse(written)["annot"];
+    const Json::Value read = ReadBackAnnotations(page.path, &text)["annot"];
+    const Json::Value given = ParseJson(written)["annot"];
     ASSERT_EQ(read.size(), given.size()) << text;
     // The reader lists annotations in /Annots order, which is the order of writing: find each by type.
     for (const Json::Value& expected : given) {
