@@ -2,8 +2,11 @@
 
 #include "annotations/AnnotationFlags.h"
 #include "annotations/AnnotationJson.h"
+#include "annotations/AnnotationSubtypes.h"
+#include "annotations/ArchivalAppearances.h"
 #include "annotations/DefaultAppearances.h"
 #include "base/JsonText.h"
+#include "base/HostLog.h"
 
 #include <algorithm>
 
@@ -47,9 +50,22 @@ void ReadAppearance(const AnnotationReadContext& context, json::RealReader& real
     ReadAppearanceItems(reals, value, context.findFont, *list);
 }
 
-void ReadMarkupKeys(json::RealReader& reals, const Json::Value& description, MarkupInfo& markup) {
+// PDF/A-1 (pdfOutputType 1 and 2) has no transparency: its annotations are opaque.
+void ReadOpacity(const AnnotationReadContext& context, json::RealReader& reals, const Json::Value& description,
+                 AnnotationRecord& record) {
+    const auto opacity = annotation_json::NumberWithin(reals, Member(description, "opacity"), 0, 1);
+    if (!opacity || (context.pdfOutputType != 1 && context.pdfOutputType != 2)) {
+        record.markup.opacity = opacity;
+        return;
+    }
+    if (*opacity != 1)
+        HostLog::Write("AddAnnotationToPage: the opacity %g of a %s annotation was dropped, PDF/A-1 has no "
+                       "transparency\n",
+                       *opacity, SubtypeName(record.subtype));
+}
+
+void ReadMarkupKeys(const Json::Value& description, MarkupInfo& markup) {
     markup.title = json::String(Member(description, "title"));
-    markup.opacity = annotation_json::NumberWithin(reals, Member(description, "opacity"), 0, 1);
     markup.richText = json::String(Member(description, "richText"));
     markup.creation = annotation_json::Date(Member(description, "creationDate"));
     markup.subject = json::String(Member(description, "subject"));
@@ -76,13 +92,16 @@ bool ReadAnnotationKeys(const AnnotationReadContext& context, const Json::Value&
     }
     ReadBorder(Member(description, "border"), record);
     record.colour = annotation_json::Colour(Member(description, "color"));
-    if (record.isMarkup)
-        ReadMarkupKeys(reals, description, record.markup);
+    if (record.isMarkup) {
+        ReadMarkupKeys(description, record.markup);
+        ReadOpacity(context, reals, description, record);
+    }
     ReadSubtypeKeys(reals, description, record);
     if (reals.Refused())
         return false;
-    if (!record.normalAppearance)
-        BuildDefaultAppearance(record);
+    BuildDefaultAppearance(record);
+    if (context.pdfOutputType != 0)
+        BuildArchivalAppearance(record, context.findFont);
     return true;
 }
 

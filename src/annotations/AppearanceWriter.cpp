@@ -37,9 +37,10 @@ PDFRectangle Box(const AnnotationRectangle& rect) {
     return {rect.left, rect.bottom, rect.right, rect.top};
 }
 
-// Markup appearances paint through the annotation's opacity; a highlight multiplies with the page.
+// Markup appearances paint through the annotation's opacity; a highlight multiplies with the page. PDF/A-1
+// (output types 1 and 2) has neither: its appearances paint opaque and normal, with no state at all.
 std::optional<ObjectId> WriteMarkupState(DocumentContext& document, const AnnotationRecord& record) {
-    if (!record.isMarkup)
+    if (!record.isMarkup || document.OutputType() == 1 || document.OutputType() == 2)
         return std::nullopt;
     const double opacity = record.markup.opacity.value_or(1);
     const char* blend = record.subtype == AnnotationSubtype::Highlight ? "Multiply" : "Normal";

@@ -170,6 +170,37 @@ void ReadLogOptions(const Json::Value& root, LogSettings& log) {
         log.logFileLocation = *location;
 }
 
+// A language tag as /Lang takes it (RFC 3066): a primary subtag of letters, then subtags of letters and
+// digits, each of one to eight characters.
+bool IsLanguageTag(const std::string& text) {
+    size_t subtag = 0;
+    bool primary = true;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '-') {
+            if (subtag == 0)
+                return false;
+            subtag = 0;
+            primary = false;
+            continue;
+        }
+        const unsigned char character = static_cast<unsigned char>(text[i]);
+        if (++subtag > 8 || !(std::isalpha(character) || (!primary && std::isdigit(character))) ||
+            character > 127)
+            return false;
+    }
+    return true;
+}
+
+std::string ReadLanguage(const Json::Value& root, WriterSettings& settings) {
+    const auto language = json::String(Member(root, "language"));
+    if (!language)
+        return {};
+    if (!IsLanguageTag(*language))
+        return "\"language\" \"" + *language + "\" is not a language tag such as en-US";
+    settings.language = *language;
+    return {};
+}
+
 std::string ReadOutputType(const Json::Value& root, WriterSettings& settings, WriterOptions& options) {
     auto outputType = json::Integer(Member(root, "pdfOutputType"));
     if (!outputType || !InRange(*outputType, 1, 4))
@@ -186,6 +217,9 @@ std::string ReadOutputType(const Json::Value& root, WriterSettings& settings, Wr
             settings.compression = 5;
             settings.quality = 80;
         }
+        // PDF/A-1 has no JPEG 2000: layered pages keep their background in JPEG.
+        if (settings.clusterBackgroundCompression == 6)
+            settings.clusterBackgroundCompression = 5;
     } else {
         RaiseVersion(settings, 15);
     }
@@ -213,6 +247,8 @@ std::string ReadConfiguration(const std::string& jsonText, WriterSettings& setti
     if (std::string problem = ReadEncryptOptions(*root, options.encryption); !problem.empty())
         return problem;
     ReadLogOptions(*root, log);
+    if (std::string problem = ReadLanguage(*root, settings); !problem.empty())
+        return problem;
     return ReadOutputType(*root, settings, options);
 }
 
