@@ -13,10 +13,10 @@ namespace {
 const char* const kLinkKeys[] = {"inReplyTo", "popup"};
 }
 
-AnnotationReader::AnnotationReader(DocumentContext& document, AnnotationReadContext context,
-                                   const Json::Value& annotations)
+AnnotationReader::AnnotationReader(DocumentContext& document, const PDFPage& page,
+                                   AnnotationReadContext context, const Json::Value& annotations)
     : context_(std::move(context)), annotations_(annotations), entries_(annotations.size()),
-      writer_(document, context_.pageUserUnit) {}
+      writer_(document, page, context_.pageUserUnit) {}
 
 bool AnnotationReader::Start(Json::ArrayIndex index) {
     Entry& entry = entries_[index];

@@ -43,6 +43,12 @@ Status CommentWriter::WriteDictionary(const AnnotationRecord& record, ObjectId r
     if (keys.isMarkup)
         annotation_keys::WriteMarkupKeys(*dictionary, keys.markup, replyTo, popup);
     annotation_keys::WriteSubtypeKeys(objects, *dictionary, keys);
+    if (LogicalStructure* structure = document_.Structure();
+        structure && record.subtype != AnnotationSubtype::Popup) {
+        dictionary->WriteKey("StructParent");
+        dictionary->PutIntegerValue(
+            structure->AddAnnotation(page_, id, record.subtype == AnnotationSubtype::Link));
+    }
     if (Failed(objects.EndDictionary(dictionary))) {
         TRACE_LOG("PDFCommentWriter::WriteCommentsTree, Exception in ending comment dictionary");
         return Status::Failure;

@@ -9,13 +9,15 @@
 namespace kestrel {
 
 class DocumentContext;
+class PDFPage;
 
-// Writes annotation dictionaries, each once: the annotations a record refers to go first, its appearance
-// form right after it.
+// Writes annotation dictionaries of one page, each once: the annotations a record refers to go first, its
+// appearance form right after it. In a tagged document each but a popup is an element of the structure.
 class CommentWriter {
 public:
     // The dictionaries are written in the units of a page with the given user unit.
-    CommentWriter(DocumentContext& document, double userUnit) : document_(document), userUnit_(userUnit) {}
+    CommentWriter(DocumentContext& document, const PDFPage& page, double userUnit)
+        : document_(document), page_(page), userUnit_(userUnit) {}
 
     // The object number of the record's dictionary, written now unless it already was.
     Status WriteCommentsTree(const AnnotationRecord& record, ObjectId& id);
@@ -26,6 +28,7 @@ private:
                            ObjectId& appearanceId);
 
     DocumentContext& document_;
+    const PDFPage& page_;
     double userUnit_;
     std::map<const AnnotationRecord*, ObjectId> written_;
 };

@@ -1,5 +1,7 @@
 #include "annotations/DefaultAppearances.h"
 
+#include "annotations/AppearanceShapes.h"
+
 #include <algorithm>
 
 namespace kestrel {
@@ -7,31 +9,10 @@ namespace kestrel {
 namespace {
 
 using Subtype = AnnotationSubtype;
-const DrawingStyle::Colour kBlack{0, 0, 0, 255};
-const DrawingStyle::Colour kYellow{255, 255, 0, 255};
-
-DrawingStyle::Colour Opaque(const AnnotationColour& colour) {
-    return {colour[0], colour[1], colour[2], 255};
-}
+using namespace appearance_shapes;
 
 DrawingStyle::Colour StrokeColour(const AnnotationRecord& record) {
-    return record.colour ? Opaque(*record.colour) : kBlack;
-}
-
-struct Path {
-    std::vector<PathSegment>& segments;
-    void Move(double x, double y) { segments.push_back({x, y, PathSegment::MoveTo, false}); }
-    void Line(double x, double y, bool close = false) {
-        segments.push_back({x, y, PathSegment::LineTo, close});
-    }
-    void Curve(double x1, double y1, double x2, double y2, double x3, double y3) {
-        for (const auto& [x, y] : {std::pair{x1, y1}, {x2, y2}, {x3, y3}})
-            segments.push_back({x, y, PathSegment::CurvePoint, false});
-    }
-};
-
-AnnotationRectangle Inset(const AnnotationRectangle& rect, double by) {
-    return {rect.left + by, rect.bottom + by, rect.right - by, rect.top - by};
+    return ColourOr(record, kBlack);
 }
 
 // Width and dash of the strokes of Line, PolyLine, Polygon and Ink.
@@ -88,14 +69,6 @@ void DrawCircle(const AnnotationRecord& record, DrawingStyle& style) {
     path.Curve(cx - kx, r.bottom, r.left, cy - ky, r.left, cy);
     path.Curve(r.left, cy + ky, cx - kx, r.top, cx, r.top);
     FillWithInterior(record, style);
-}
-
-void DrawRectangle(Path path, const AnnotationRectangle& r) {
-    path.Move(r.left, r.bottom);
-    path.Line(r.left, r.top);
-    path.Line(r.right, r.top);
-    path.Line(r.right, r.bottom);
-    path.Line(r.left, r.bottom);
 }
 
 void DrawSquare(const AnnotationRecord& record, DrawingStyle& style) {

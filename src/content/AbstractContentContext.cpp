@@ -1,7 +1,12 @@
 #include "content/AbstractContentContext.h"
 
+#include "base/HostLog.h"
 #include "base/TraceLog.h"
+#include "base/Utf8Text.h"
+#include "engine/DocumentContext.h"
+#include "engine/UnicodeString.h"
 #include "fonts/IUsedFont.h"
+#include <cstdio>
 
 namespace kestrel {
 
@@ -120,26 +125,31 @@ void AbstractContentContext::h() {
 
 void AbstractContentContext::S() {
     StartOperator();
+    NotePaint();
     writer_.PutKeyword("S");
 }
 
 void AbstractContentContext::f() {
     StartOperator();
+    NotePaint();
     writer_.PutKeyword("f");
 }
 
 void AbstractContentContext::fStar() {
     StartOperator();
+    NotePaint();
     writer_.PutKeyword("f*");
 }
 
 void AbstractContentContext::B() {
     StartOperator();
+    NotePaint();
     writer_.PutKeyword("B");
 }
 
 void AbstractContentContext::BStar() {
     StartOperator();
+    NotePaint();
     writer_.PutKeyword("B*");
 }
 
@@ -150,6 +160,7 @@ void AbstractContentContext::n() {
 
 void AbstractContentContext::Do(const std::string& resourceName) {
     StartOperator();
+    NotePaint();
     writer_.PutName(resourceName);
     writer_.PutKeyword("Do");
 }
@@ -209,11 +220,35 @@ void AbstractContentContext::Tf(const std::string& fontResourceName, double size
 void AbstractContentContext::BDC() {
     StartOperator();
     writer_.PutKeyword("BDC");
+    ++markedDepth_;
+}
+
+void AbstractContentContext::BMC() {
+    StartOperator();
+    writer_.PutKeyword("BMC");
+    ++markedDepth_;
 }
 
 void AbstractContentContext::EMC() {
     StartOperator();
     writer_.PutKeyword("EMC");
+    if (markedDepth_ > 0)
+        --markedDepth_;
+}
+
+void AbstractContentContext::NotePaint() {
+    if (markedDepth_ == 0 && untaggedPaint_) {
+        untaggedPaint_();
+        untaggedPaint_ = nullptr;
+    }
+}
+
+void FollowArchivalRules(DocumentContext& document, AbstractContentContext& content) {
+    content.SetDropMissingGlyphs(document.OutputType() != 0);
+    if (document.Structure())
+        content.SetUntaggedPaintReport([&document] {
+            document.MarkUntagged("a page has content outside tagged content and artifacts");
+        });
 }
 
 void AbstractContentContext::WriteRaw(const std::string& bytes) {
@@ -236,10 +271,40 @@ Status AbstractContentContext::ShowText(const std::string& utf8) {
         return Status::Failure;
     }
     std::vector<IUsedFont::GlyphList> glyphs;
-    if (!font->TranslateText(utf8, glyphs))
+    if (font->TranslateText(utf8, glyphs))
+        return WriteTextCommandWithDirectGlyphSelection(glyphs, utf8);
+    if (!dropMissingGlyphs_) {
         TRACE_LOG("AbstractContextContext::WriteTextCommandWithEncoding, was unable to find glyphs for all "
                   "characters, some will appear as missing");
-    return WriteTextCommandWithDirectGlyphSelection(glyphs, utf8);
+        return WriteTextCommandWithDirectGlyphSelection(glyphs, utf8);
+    }
+    return ShowTextWithoutMissingGlyphs(glyphs, utf8);
+}
+
+Status AbstractContentContext::ShowTextWithoutMissingGlyphs(const std::vector<IUsedFont::GlyphList>& glyphs,
+                                                            const std::string& utf8) {
+    const std::vector<char32_t> codePoints = DecodeUtf8(utf8);
+    if (codePoints.size() != glyphs.size())
+        return WriteTextCommandWithDirectGlyphSelection(glyphs, utf8);
+    std::vector<IUsedFont::GlyphList> kept;
+    std::vector<char32_t> keptPoints;
+    std::string dropped;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (glyphs[i].size() == 1 && glyphs[i][0] == 0) {
+            char name[16];
+            std::snprintf(name, sizeof name, " U+%04X", static_cast<unsigned>(codePoints[i]));
+            dropped += name;
+            continue;
+        }
+        kept.push_back(glyphs[i]);
+        keptPoints.push_back(codePoints[i]);
+    }
+    HostLog::Write("Text: the font has no glyph for%s; left out, archival output may not show .notdef\n",
+                   dropped.c_str());
+    droppedGlyphs_ = true;
+    std::string keptText;
+    UnicodeString(std::move(keptPoints)).ToUTF8(keptText);
+    return WriteTextCommandWithDirectGlyphSelection(kept, keptText);
 }
 
 Status AbstractContentContext::WriteTextCommandWithDirectGlyphSelection(
@@ -264,6 +329,7 @@ Status AbstractContentContext::WriteTextCommandWithDirectGlyphSelection(
     if (fontName != state.writtenFontName || state.writtenFontSize != state.currentFontSize)
         Tf(fontName, state.currentFontSize);
     StartOperator(true);
+    NotePaint();
     std::string bytes;
     for (uint16_t code : encoded.codes) {
         if (encoded.twoByteCodes)

@@ -5,11 +5,13 @@
 #include "engine/ResourcesDictionary.h"
 #include "engine/Status.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kestrel {
 
+class DocumentContext;
 class IUsedFont;
 
 // Writes the operators of a content stream; the derived contexts bind it to a page or a form.
@@ -55,10 +57,19 @@ public:
     void Tf(const std::string& fontResourceName, double size);
     // Marked content: the tag and properties go first through WriteRaw.
     void BDC();
+    void BMC();
     void EMC();
+    // Called once when something is painted outside every marked-content sequence (a tagged document
+    // cannot have that).
+    void SetUntaggedPaintReport(std::function<void()> report) { untaggedPaint_ = std::move(report); }
 
     void SelectFont(IUsedFont* font, double size);
     Status ShowText(const std::string& utf8);
+    // Archival output may not show .notdef: characters the font has no glyph for are then left out of
+    // the text (and named in the host's log) instead of being shown as glyph 0.
+    void SetDropMissingGlyphs(bool drop) { dropMissingGlyphs_ = drop; }
+    // Some text shown through this context had characters left out.
+    bool DroppedGlyphs() const { return droppedGlyphs_; }
     void WriteRaw(const std::string& bytes);
 
     GraphicStateStack& GraphicStates() { return graphicStates_; }
@@ -73,8 +84,20 @@ private:
     void StartOperator(bool text = false);
     Status WriteTextCommandWithDirectGlyphSelection(const std::vector<std::vector<uint32_t>>& glyphs,
                                                     const std::string& utf8);
+    Status ShowTextWithoutMissingGlyphs(const std::vector<std::vector<uint32_t>>& glyphs,
+                                        const std::string& utf8);
+
+    void NotePaint();
 
     GraphicStateStack graphicStates_;
+    bool dropMissingGlyphs_ = false;
+    bool droppedGlyphs_ = false;
+    int markedDepth_ = 0;
+    std::function<void()> untaggedPaint_;
 };
+
+// Archival output (the document's output type 1 to 4) leaves out characters without glyphs, and a tagged
+// document learns when content is painted untagged, so that it claims no more than it meets.
+void FollowArchivalRules(DocumentContext& document, AbstractContentContext& content);
 
 } // namespace kestrel

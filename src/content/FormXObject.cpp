@@ -59,7 +59,10 @@ std::unique_ptr<FormXObject> StartFormXObject(DocumentContext& document, const P
     dictionary->WriteKey("Resources");
     dictionary->PutReferenceValue(resourcesId);
     auto stream = objects.OpenStream(dictionary, false);
-    return std::make_unique<FormXObject>(id, resourcesId, std::move(stream));
+    auto form = std::make_unique<FormXObject>(id, resourcesId, std::move(stream));
+    // A form is painted from a page's tagged content or artifact: only its text follows archival rules.
+    form->Content().SetDropMissingGlyphs(document.OutputType() != 0);
+    return form;
 }
 
 Status EndFormXObject(DocumentContext& document, FormXObject& form) {

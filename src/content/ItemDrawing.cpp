@@ -3,6 +3,7 @@
 #include "base/TraceLog.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
+#include "content/TaggedDrawing.h"
 #include "engine/DocumentContext.h"
 
 #include <kestrelpdf/kestrelpdf.h>
@@ -135,8 +136,10 @@ int DrawItem(DocumentContext& document, PDFPage& page, const DrawingStyle& style
 }
 
 int DrawPath(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {
-    return DrawItem(document, page, style,
-                    [&style](AbstractContentContext& content) { WritePathBody(content, style); });
+    // Paths are decoration: in a tagged document they are artifacts.
+    return DrawItem(document, page, style, [&](AbstractContentContext& content) {
+        DrawTagged(document, page, content, {}, [&] { WritePathBody(content, style); });
+    });
 }
 
 } // namespace kestrel

@@ -42,8 +42,10 @@ Status PageContentContext::Finish() {
 }
 
 PageContentContext* StartPageContentContext(DocumentContext& document, PDFPage& page) {
-    if (!page.CurrentContentContext())
+    if (!page.CurrentContentContext()) {
         page.SetCurrentContentContext(std::make_unique<PageContentContext>(page, document.Objects()));
+        FollowArchivalRules(document, *page.CurrentContentContext());
+    }
     return page.CurrentContentContext();
 }
 

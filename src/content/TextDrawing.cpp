@@ -3,6 +3,7 @@
 #include "content/ItemDrawing.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
+#include "content/TaggedDrawing.h"
 #include "engine/DocumentContext.h"
 
 #include <kestrelpdf/kestrelpdf.h>
@@ -38,14 +39,20 @@ void WriteTextState(AbstractContentContext& content, const DrawingStyle& style) 
 }
 
 int DrawText(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {
-    return DrawItem(document, page, style, [&style](AbstractContentContext& content) {
-        content.BT();
-        WriteTextState(content, style);
-        content.SelectFont(style.font, style.fontSize);
-        WritePlacement(content, style);
-        // Characters without glyphs are logged and shown as glyph 0; they do not fail the item.
-        content.ShowText(style.text);
-        content.ET();
+    return DrawItem(document, page, style, [&](AbstractContentContext& content) {
+        const auto element = DrawTagged(document, page, content, {ContentTag::Role::Paragraph, {}}, [&] {
+            content.BT();
+            WriteTextState(content, style);
+            content.SelectFont(style.font, style.fontSize);
+            WritePlacement(content, style);
+            // Characters without glyphs are logged and shown as glyph 0 (left out in archival output);
+            // they do not fail the item.
+            content.ShowText(style.text);
+            content.ET();
+        });
+        // What was left out is still the text the paragraph stands for.
+        if (element && content.DroppedGlyphs())
+            document.Structure()->SetActualText(*element, style.text);
     });
 }
 

@@ -113,6 +113,12 @@ Status DocumentContext::WritePage(const PageDictionary& page) {
             objects_.PutReference(content, 0, TokenEnd::Space);
         objects_.Writer().CloseArray(TokenEnd::NewLine);
     }
+    if (structure_) {
+        if (const auto parentKey = structure_->PageWritten(page, pageId)) {
+            dictionary->WriteKey("StructParents");
+            dictionary->PutIntegerValue(*parentKey);
+        }
+    }
     if (Failed(objects_.EndDictionary(dictionary))) {
         TRACE_LOG("DocumentContext::WritePage, unexpected failure. Failed to end dictionary in page write.");
         return Status::Failure;
@@ -169,6 +175,8 @@ Status DocumentContext::FinishNewDocument() {
     if (!rootId_) {
         if (Failed(WriteOutputIntents()))
             return Status::Failure;
+        if (Failed(WriteStructure()))
+            return Status::Failure;
         if (outputType_ != 0 && Failed(WriteXmpMetadata()))
             return Status::Failure;
         if (Failed(WriteCatalogObject()))
@@ -206,6 +214,10 @@ void DocumentContext::ResetForNewDocument() {
     encryptId_.reset();
     metadataId_.reset();
     outputIntentsId_.reset();
+    structureId_.reset();
+    if (structure_)
+        structure_ = std::make_unique<LogicalStructure>();
+    untaggedReason_.clear();
     information_ = DocumentInformation();
     documentId_.clear();
     userUnitWritten_ = false;
@@ -226,6 +238,19 @@ Status DocumentContext::WriteCatalogObject() {
     if (outputIntentsId_) {
         catalog->WriteKey("OutputIntents");
         catalog->PutReferenceValue(*outputIntentsId_);
+    }
+    if (structureId_) {
+        catalog->WriteKey("StructTreeRoot");
+        catalog->PutReferenceValue(*structureId_);
+        catalog->WriteKey("MarkInfo");
+        DictionaryContext* markInfo = objects_.OpenDictionary();
+        markInfo->WriteKey("Marked");
+        markInfo->PutBooleanValue(true);
+        objects_.EndDictionary(markInfo);
+    }
+    if (!language_.empty()) {
+        catalog->WriteKey("Lang");
+        catalog->PutLiteralStringValue(PdfTextStringFromUTF8(language_));
     }
     // The header is written before any page is known: a later version is declared here.
     if (userUnitWritten_ && headerVersion_ < 16) {

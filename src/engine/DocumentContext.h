@@ -3,6 +3,7 @@
 #include "engine/DocumentDate.h"
 #include "engine/DocumentInformation.h"
 #include "engine/IndirectObjectsReferenceRegistry.h"
+#include "engine/LogicalStructure.h"
 #include "engine/OutputIntent.h"
 #include "engine/PageTree.h"
 #include "engine/Status.h"
@@ -41,7 +42,14 @@ public:
     Status FinishNewDocument();
 
     int OutputType() const { return outputType_; }
-    void SetOutputType(int outputType) { outputType_ = outputType; }
+    // Levels A (output types 1 and 3) keep the logical structure of what is drawn.
+    void SetOutputType(int outputType);
+    // The logical structure of a tagged document; null when the output type does not tag.
+    LogicalStructure* Structure() { return structure_.get(); }
+    // Content painted outside tagged content or artifacts: the document then cannot claim level A.
+    void MarkUntagged(const std::string& reason);
+    // The natural language of the document's text (/Lang), a language tag such as en-US.
+    void SetLanguage(const std::string& language) { language_ = language; }
     void SetOutputPath(const std::string& path) { outputPath_ = path; }
     void SetEmbedFonts(bool embed) { embedFonts_ = embed; }
     bool EmbedFonts() const { return embedFonts_; }
@@ -78,6 +86,7 @@ public:
 private:
     Status WriteOutputIntents();
     Status WriteXmpMetadata();
+    Status WriteStructure();
     Status WriteCatalogObject();
     Status WriteInformationDictionary();
     Status WriteTrailerDictionaryValues(class DictionaryContext& trailer);
@@ -92,7 +101,10 @@ private:
     PageTree pageTree_;
     DocumentInformation information_;
     std::vector<OutputIntentRecord> outputIntents_;
-    std::optional<ObjectId> rootId_, infoId_, encryptId_, metadataId_, outputIntentsId_;
+    std::optional<ObjectId> rootId_, infoId_, encryptId_, metadataId_, outputIntentsId_, structureId_;
+    std::unique_ptr<LogicalStructure> structure_;
+    std::string untaggedReason_;
+    std::string language_;
     std::string outputPath_;
     std::optional<DocumentDate> fixedNow_;
     const OutputDigestStream* written_ = nullptr;

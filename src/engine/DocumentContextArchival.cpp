@@ -1,10 +1,51 @@
-// The archival parts of the document: output intents and the XMP metadata stream.
+// The archival parts of the document: output intents, the logical structure and the XMP metadata stream.
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
 #include "engine/PdfTextString.h"
 #include "engine/XmpPacket.h"
+#include "interface/HostLog.h"
+#include "interface/TraceLog.h"
 
 namespace kestrel {
+
+namespace {
+
+bool IsLevelA(int outputType) {
+    return outputType == 1 || outputType == 3;
+}
+
+} // namespace
+
+void DocumentContext::SetOutputType(int outputType) {
+    outputType_ = outputType;
+    if (IsLevelA(outputType) && !structure_)
+        structure_ = std::make_unique<LogicalStructure>();
+    else if (!IsLevelA(outputType))
+        structure_.reset();
+}
+
+void DocumentContext::MarkUntagged(const std::string& reason) {
+    if (structure_ && untaggedReason_.empty())
+        untaggedReason_ = reason;
+}
+
+// Level A stands for the structure: without it the document claims level B of its part, and says why.
+Status DocumentContext::WriteStructure() {
+    if (!structure_)
+        return Status::Success;
+    if (!untaggedReason_.empty()) {
+        HostLog::Write("Archival output claims PDF/A-%d level B, not A: %s\n", outputType_ <= 2 ? 1 : 2,
+                       untaggedReason_.c_str());
+        TRACE_LOG("DocumentContext::WriteStructure, no logical structure, claiming level B: %s",
+                  untaggedReason_.c_str());
+        return Status::Success;
+    }
+    ObjectId root = 0;
+    if (Failed(structure_->Write(objects_, outputType_ <= 2 ? 1 : 2, root)))
+        return Status::Failure;
+    structureId_ = root;
+    return Status::Success;
+}
 
 int OutputIntentRecord::ComponentsOfProfile(const std::string& profile) {
     if (profile.size() < 20)
@@ -25,7 +66,7 @@ int DocumentContext::AddOutputIntent(int subtype, const std::string& outputCondi
     if (identifier.empty() || profile.size() < 128)
         return 4;
     if (subtype != 0)
-        outputType_ = subtype;
+        SetOutputType(subtype);
     OutputIntentRecord record;
     record.subtype = subtype;
     record.outputCondition = PdfTextStringFromUTF8(outputCondition);
@@ -111,7 +152,9 @@ Status DocumentContext::WriteXmpMetadata() {
     objects_.SetCompressStreams(false);
     auto stream = objects_.OpenStream(dictionary, false);
     objects_.SetCompressStreams(compress);
-    const std::string packet = BuildXmpPacket(outputType_, information_, ComputeDocumentId());
+    // A level A document whose structure was not written claims level B of the same part.
+    const int claimed = IsLevelA(outputType_) && !structureId_ ? outputType_ + 1 : outputType_;
+    const std::string packet = BuildXmpPacket(claimed, information_, ComputeDocumentId());
     stream->Stream()->Write(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
     return objects_.CloseStream(*stream);
 }

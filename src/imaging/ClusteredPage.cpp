@@ -3,6 +3,7 @@
 #include "base/HostLog.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
+#include "content/TaggedDrawing.h"
 #include "engine/PdfDocumentWriter.h"
 #include "images/Jbig2ImageHandler.h"
 #include "imaging/ClusterLayers.h"
@@ -125,7 +126,8 @@ int DrawLayer(ClusterContext& context, const CallbackArguments& call) {
     content->q();
     content->cm(box.width, 0, 0, box.height, box.x, box.y);
     content->rg(call.r / 255.0, call.g / 255.0, call.b / 255.0);
-    content->Do(name);
+    // The layers together are the page's picture, one figure with the background.
+    DrawTagged(document, page, *content, {ContentTag::Role::PageFigure, {}}, [&] { content->Do(name); });
     content->Q();
     return Failed(EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
 }

@@ -4,6 +4,7 @@
 #include "content/ItemDrawing.h"
 #include "content/PDFPage.h"
 #include "content/PageContentContext.h"
+#include "content/TaggedDrawing.h"
 #include "engine/PdfDocumentWriter.h"
 #include "images/Jbig2ImageHandler.h"
 #include "images/Jpeg2000ImageHandler.h"
@@ -26,7 +27,7 @@ std::string NameOnPage(PDFPage& page, const ImageXObject& image) {
 }
 
 int PaintImage(DocumentContext& document, PDFPage& page, const std::string& name, const PlacementMatrix& m,
-               const std::optional<std::string>& stateName) {
+               const std::optional<std::string>& stateName, const ContentTag& tag) {
     PageContentContext* content = StartPageContentContext(document, page);
     if (!content)
         return PDF_ERR_WRITER;
@@ -34,7 +35,7 @@ int PaintImage(DocumentContext& document, PDFPage& page, const std::string& name
     if (stateName)
         content->gs(*stateName);
     content->cm(m.a, m.b, m.c, m.d, m.e, m.f);
-    content->Do(name);
+    DrawTagged(document, page, *content, tag, [&] { content->Do(name); });
     content->Q();
     return Failed(EndPageContentContext(content)) ? PDF_ERR_WRITER : PDF_OK;
 }
@@ -75,7 +76,8 @@ int DrawPageImage(ImagePageWriter& writer, PDFPage* page, const ImageInfo& info,
         return PDF_ERR_WRITER;
     const std::string name = NameOnPage(*page, *image);
     return PaintImage(writer.Engine()->Document(), *page, name,
-                      PageImageMatrix(pageWidth, pageHeight, info, fit), std::nullopt);
+                      PageImageMatrix(pageWidth, pageHeight, info, fit), std::nullopt,
+                      {ContentTag::Role::PageFigure, {}});
 }
 
 int DrawPlacedImage(ImagePageWriter& writer, PDFPage* page, const char* placementJson, const ImageInfo& info,
@@ -99,7 +101,9 @@ int DrawPlacedImage(ImagePageWriter& writer, PDFPage* page, const char* placemen
     const std::string name = NameOnPage(*page, *image);
     const PlacementMatrix matrix = PlacedImageMatrix(style->imageWidth, style->imageHeight, info.orientation,
                                                      style->rotate, style->x, style->y);
-    return PaintImage(document, *page, name, matrix, stateName);
+    // The host may describe the picture for readers that cannot see it.
+    ContentTag tag{ContentTag::Role::Figure, json::String(json::Member(*item, "alt")).value_or("")};
+    return PaintImage(document, *page, name, matrix, stateName, tag);
 }
 
 } // namespace kestrel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace kestrel {
 
 // The settings a configuration gives a writer.
@@ -19,6 +22,8 @@ struct WriterSettings {
     int pageHeight = 0;
     int jpegMode = 0;
     int defaultResolution = 300; // dpi of the images that give none
+    // The natural language of the text, a language tag; archival output takes en-US without one.
+    std::optional<std::string> language;
 };
 
 } // namespace kestrel

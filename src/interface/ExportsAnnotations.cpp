@@ -26,7 +26,7 @@ int AddAnnotations(WriterInstance& writer, PDFPage& page, const char* annotation
     context.pdfOutputType = writer.Settings().pdfOutputType;
     context.findFont = AnnotationFontFinder(writer.UsedFonts());
     context.pageUserUnit = page.UserUnit();
-    AnnotationReader reader(writer.Engine()->Document(), std::move(context), annotations);
+    AnnotationReader reader(writer.Engine()->Document(), page, std::move(context), annotations);
     // Each element's own result stays inside: a failed annotation does not stop the others.
     for (Json::ArrayIndex i = 0; i < annotations.size(); ++i)
         reader.ReadAnnotation(i);

@@ -115,9 +115,11 @@ int WriterInstance::StartMemory(const LogSettings& log, const WriterOptions& opt
 int WriterInstance::ApplyOutputIntent() {
     if (!writer_)
         return PDF_ERR_INVALID_ARGUMENT;
+    DocumentContext& document = writer_->Document();
+    if (settings_.language || settings_.pdfOutputType != 0)
+        document.SetLanguage(settings_.language.value_or("en-US"));
     if (settings_.pdfOutputType == 0)
         return PDF_OK;
-    DocumentContext& document = writer_->Document();
     const int code = document.AddOutputIntent(settings_.pdfOutputType, "", "Custom", kIccRegistry,
                                               "sRGB IEC61966-2.1", SrgbProfile());
     document.SetOutputType(settings_.pdfOutputType);
