@@ -117,6 +117,21 @@ void PutBorderEffect(ObjectsContext& objects, DictionaryContext& dictionary,
     objects.EndDictionary(inner);
 }
 
+// A file specification of a file beside the document: its name as a byte string (/F) and as a text
+// string (/UF).
+void PutFileSpecification(ObjectsContext& objects, DictionaryContext& dictionary, const char* key,
+                          const std::optional<std::string>& fileName) {
+    if (!fileName)
+        return;
+    dictionary.WriteKey(key);
+    DictionaryContext* specification = objects.OpenDictionary();
+    specification->WriteKey("Type");
+    specification->PutNameValue("Filespec");
+    PutString(*specification, "F", fileName);
+    PutString(*specification, "UF", fileName);
+    objects.EndDictionary(specification);
+}
+
 void PutLineEndings(ObjectsContext& objects, DictionaryContext& dictionary,
                     const std::vector<std::string>& names) {
     if (names.size() != 2)
@@ -293,6 +308,22 @@ void WriteSubtypeKeys(ObjectsContext& objects, DictionaryContext& dictionary,
         break;
     case Subtype::Popup:
         PutBoolean(dictionary, "Open", details.open);
+        break;
+    case Subtype::FileAttachment:
+        PutFileSpecification(objects, dictionary, "FS", details.fileName);
+        PutName(dictionary, "Name", details.iconName);
+        break;
+    case Subtype::Movie:
+        if (details.movieFile) {
+            dictionary.WriteKey("Movie");
+            DictionaryContext* movie = objects.OpenDictionary();
+            PutFileSpecification(objects, *movie, "F", details.movieFile);
+            objects.EndDictionary(movie);
+        }
+        break;
+    case Subtype::Widget:
+        PutName(dictionary, "FT", details.fieldType);
+        PutString(dictionary, "T", details.fieldName);
         break;
     default:
         break;

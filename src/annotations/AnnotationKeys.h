@@ -22,6 +22,9 @@ struct AnnotationReadContext {
 bool ReadAnnotationKeys(const AnnotationReadContext& context, const Json::Value& description,
                         AnnotationRecord& record);
 // The keys of the record's own subtype.
+// Why the record cannot be written as an annotation that viewers accept (a key its subtype requires
+// that the JSON did not give); empty when it can.
+std::string MissingRequiredEntry(const AnnotationRecord& record);
 void ReadSubtypeKeys(json::RealReader& reals, const Json::Value& description, AnnotationRecord& record);
 
 } // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include "annotations/AnnotationSubtypes.h"
 #include "base/JsonText.h"
+#include "base/HostLog.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -23,18 +24,28 @@ bool AnnotationReader::Start(Json::ArrayIndex index) {
     const Json::Value& description = annotations_[index];
     const auto type = json::String(json::Member(description, "type"));
     const AnnotationSubtype subtype = type ? SubtypeFromName(*type) : AnnotationSubtype::None;
-    if (subtype == AnnotationSubtype::None ||
-        (context_.pdfOutputType != 0 && IsRefusedForArchival(subtype))) {
-        entry.result = PDF_ERR_ANNOTATION;
+    const char* typeName = type ? type->c_str() : "";
+    if (!type) {
+        Skip(index, PDF_ERR_ANNOTATION, "it has no \"type\" string");
+    } else if (subtype == AnnotationSubtype::None) {
+        Skip(index, PDF_ERR_ANNOTATION, std::string("\"") + typeName + "\" is no annotation subtype");
+    } else if (context_.pdfOutputType != 0 && IsRefusedForArchival(subtype, context_.pdfOutputType)) {
+        Skip(index, PDF_ERR_ANNOTATION,
+             std::string("PDF/A-") + (context_.pdfOutputType <= 2 ? "1" : "2") + " does not allow " +
+                 typeName + " annotations");
     } else {
         entry.record = std::make_unique<AnnotationRecord>(subtype);
-        if (ReadAnnotationKeys(context_, description, *entry.record)) {
+        if (!ReadAnnotationKeys(context_, description, *entry.record)) {
+            Skip(index, PDF_ERR_INVALID_ARGUMENT, "a number in it is too large to be written");
+        } else if (const std::string missing = MissingRequiredEntry(*entry.record); !missing.empty()) {
+            Skip(index, PDF_ERR_ANNOTATION,
+                 std::string("viewers reject a ") + typeName + " annotation without " +
+                     "its required entry: " + missing);
+        } else {
             entry.state = State::Reading;
             return true;
         }
-        entry.result = PDF_ERR_INVALID_ARGUMENT;
     }
-    entry.state = State::Failed;
     return false;
 }
 
@@ -50,12 +61,24 @@ void AnnotationReader::Link(Json::ArrayIndex index, int link, const AnnotationRe
     (link == 0 ? record.inReplyTo : record.popup) = target;
 }
 
+void AnnotationReader::Skip(Json::ArrayIndex index, int result, const std::string& why) {
+    Entry& entry = entries_[index];
+    entry.state = State::Failed;
+    entry.result = result;
+    entry.record.reset();
+    HostLog::Write("AddAnnotationToPage: annotation %u skipped, %s\n", static_cast<unsigned>(index),
+                   why.c_str());
+}
+
 void AnnotationReader::Write(Json::ArrayIndex index) {
     Entry& entry = entries_[index];
     ObjectId id = 0;
-    const bool written = !Failed(writer_.WriteCommentsTree(*entry.record, id));
-    entry.state = written ? State::Done : State::Failed;
-    entry.result = written ? PDF_OK : PDF_ERR_WRITER;
+    if (Failed(writer_.WriteCommentsTree(*entry.record, id))) {
+        Skip(index, PDF_ERR_WRITER, "its dictionary could not be written");
+        return;
+    }
+    entry.state = State::Done;
+    entry.result = PDF_OK;
 }
 
 // Links are followed with a stack of our own rather than recursion, so a long chain of replies cannot

@@ -41,6 +41,8 @@ private:
     std::optional<Json::ArrayIndex> LinkTarget(Json::ArrayIndex index, int link) const;
     void Link(Json::ArrayIndex index, int link, const AnnotationRecord* target);
     void Write(Json::ArrayIndex index);
+    // Marks the element failed with the result and tells the host why it is left out.
+    void Skip(Json::ArrayIndex index, int result, const std::string& why);
 
     AnnotationReadContext context_;
     const Json::Value& annotations_;

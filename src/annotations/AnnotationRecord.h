@@ -101,6 +101,12 @@ struct AnnotationDetails {
     std::optional<std::string> symbol;
     // Ink
     std::vector<std::vector<double>> inkList;
+    // FileAttachment: the file it names (not embedded)
+    std::optional<std::string> fileName;
+    // Movie: the movie file it plays
+    std::optional<std::string> movieFile;
+    // Widget: the form field it is, type (Btn, Tx, Ch, Sig) and partial name
+    std::optional<std::string> fieldType, fieldName;
 };
 
 struct AnnotationRectangle {

@@ -40,9 +40,25 @@ bool IsMarkupSubtype(AnnotationSubtype subtype) {
     }
 }
 
-bool IsRefusedForArchival(AnnotationSubtype subtype) {
-    return subtype == AnnotationSubtype::FileAttachment || subtype == AnnotationSubtype::Sound ||
-           subtype == AnnotationSubtype::Movie;
+bool IsRefusedForArchival(AnnotationSubtype subtype, int pdfOutputType) {
+    using Subtype = AnnotationSubtype;
+    switch (subtype) {
+    case Subtype::FileAttachment:
+    case Subtype::Sound:
+    case Subtype::Movie:
+    case Subtype::Screen:
+    case Subtype::ThreeD:
+    case Subtype::RichMedia:
+    case Subtype::XFAWidget:
+        return true;
+    case Subtype::Polygon:
+    case Subtype::PolyLine:
+    case Subtype::Caret:
+    case Subtype::Watermark:
+        return pdfOutputType == 1 || pdfOutputType == 2;
+    default:
+        return false;
+    }
 }
 
 AnnotationRecord::AnnotationRecord(AnnotationSubtype type) : subtype(type), isMarkup(IsMarkupSubtype(type)) {}

@@ -122,8 +122,41 @@ void ReadSubtypeKeys(RealReader& reals, const Json::Value& description, Annotati
     case Subtype::Popup:
         details.open = json::Boolean(Member(description, "open"));
         break;
+    case Subtype::FileAttachment:
+        details.fileName = json::String(Member(description, "fileName"));
+        details.iconName = json::String(Member(description, "iconName"));
+        break;
+    case Subtype::Movie:
+        details.movieFile = json::String(Member(description, "movieFile"));
+        break;
+    case Subtype::Widget:
+        details.fieldType = json::String(Member(description, "fieldType"));
+        details.fieldName = json::String(Member(description, "fieldName"));
+        break;
     default:
         break;
+    }
+}
+
+std::string MissingRequiredEntry(const AnnotationRecord& record) {
+    const AnnotationDetails& details = record.details;
+    switch (record.subtype) {
+    case Subtype::FileAttachment:
+        return details.fileName && !details.fileName->empty() ? "" : "its file (/FS) needs \"fileName\"";
+    case Subtype::Movie:
+        return details.movieFile && !details.movieFile->empty() ? ""
+                                                                : "its movie (/Movie) needs \"movieFile\"";
+    case Subtype::Sound:
+        return "its sound (/Sound) needs sampled sound data, which annotation JSON cannot carry";
+    case Subtype::Widget: {
+        static const char* const kFieldTypes[] = {"Btn", "Tx", "Ch", "Sig"};
+        for (const char* type : kFieldTypes)
+            if (details.fieldType == std::string(type))
+                return "";
+        return "its form field type (/FT) needs \"fieldType\" Btn, Tx, Ch or Sig";
+    }
+    default:
+        return "";
     }
 }
 

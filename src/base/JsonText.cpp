@@ -57,8 +57,16 @@ std::string OneLine(const std::string& report) {
 } // namespace
 
 std::optional<Json::Value> Parse(const std::string& text) {
+    std::string error;
+    return Parse(text, error);
+}
+
+std::optional<Json::Value> Parse(const std::string& text, std::string& error) {
     std::string errors;
-    return ParseWith(Json::CharReaderBuilder(), text, errors);
+    auto root = ParseWith(Json::CharReaderBuilder(), text, errors);
+    if (!root)
+        error = OneLine(errors);
+    return root;
 }
 
 std::optional<Json::Value> ParseWhole(const std::string& text, std::string& error) {

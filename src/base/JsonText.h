@@ -11,6 +11,8 @@ namespace kestrel::json {
 bool IsJsonObject(const char* text);
 // Parses with the reader's default settings; nullopt when the text is rejected.
 std::optional<Json::Value> Parse(const std::string& text);
+// The same, with the reader's complaint in error on rejection.
+std::optional<Json::Value> Parse(const std::string& text, std::string& error);
 // The same, but nothing may follow the value; on rejection the reader's complaint, with the line and
 // column where it stopped, is in error.
 std::optional<Json::Value> ParseWhole(const std::string& text, std::string& error);

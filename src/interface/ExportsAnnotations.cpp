@@ -5,6 +5,7 @@
 #include "content/PDFPage.h"
 #include "interface/ExportGuard.h"
 #include "interface/WriterInstance.h"
+#include "base/HostLog.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -13,9 +14,13 @@ using namespace kestrel;
 namespace {
 
 int AddAnnotations(WriterInstance& writer, PDFPage& page, const char* annotationJson) {
-    const auto parsed = json::Parse(annotationJson ? annotationJson : "");
-    if (!parsed)
+    std::string error;
+    const auto parsed = json::Parse(annotationJson ? annotationJson : "", error);
+    if (!parsed) {
+        HostLog::Write("AddAnnotationToPage: nothing added, the annotation JSON does not parse: %s\n",
+                       error.c_str());
         return PDF_OK;
+    }
     if (!parsed->isObject())
         return PDF_ERR_INVALID_ARGUMENT;
     const Json::Value& annotations = json::Member(*parsed, "annot");

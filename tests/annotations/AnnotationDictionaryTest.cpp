@@ -53,8 +53,8 @@ TEST(AnnotationDictionaries, KeysFollowTheFixedOrder) {
          {"/Type", "/Subtype", "/Rect", "/AP", "/InkList", "/BS"}},
         {R"({"type": "Stamp", "iconName": "Approved"})", {"/Type", "/Subtype", "/Rect", "/Name"}},
         {R"({"type": "Popup", "open": false})", {"/Type", "/Subtype", "/Rect", "/AP", "/Open"}},
-        {R"({"type": "Widget", "title": "ignored", "open": true, "contents": "w"})",
-         {"/Type", "/Subtype", "/Rect", "/Contents"}},
+        {R"({"type": "Widget", "title": "ignored", "open": true, "contents": "w", "fieldType": "Tx"})",
+         {"/Type", "/Subtype", "/Rect", "/Contents", "/FT"}},
     };
     for (const auto& [element, keys] : cases) {
         const AnnotatedPage page = WriteAnnotatedPage(OneAnnotation(element));
@@ -65,7 +65,8 @@ TEST(AnnotationDictionaries, KeysFollowTheFixedOrder) {
 
 // Without the file, sound or movie they refer to, readers find these incomplete: they are checked by qpdf
 // only.
-const char* const kBareSubtypes[] = {"FileAttachment", "Sound", "Movie", "Widget"};
+// (FileAttachment, Sound, Movie and Widget require entries of their own: see SkippedAnnotationTest.)
+const char* const kBareSubtypes[] = {"Screen", "PrinterMark", "TrapNet", "Watermark"};
 
 std::string Elements(const std::vector<std::string>& subtypes) {
     std::string elements;
@@ -157,7 +158,7 @@ TEST(AnnotationDictionaries, OptionalValuesOfTheWrongShapeAreLeftOut) {
         {R"({"type": "FreeText", "borderEffect": {"intensity": 3}, "rectDifference": [1, 2, "x", 4]})",
          "/RD"},
         {R"({"type": "Caret", "rectDifference": [1, 2, 3]})", "/RD"},
-        {R"({"type": "Widget", "flags": "print"})", "/F"},
+        {R"({"type": "Widget", "fieldType": "Btn", "flags": "print"})", "/F"},
     };
     for (const auto& [element, key] : cases) {
         const AnnotatedPage page = WriteAnnotatedPage(OneAnnotation(element));
