@@ -104,6 +104,10 @@ Status WritePlane(ObjectsContext& objects, DictionaryContext& dictionary, const 
 
 } // namespace
 
+bool IsReadablePng(const uint8_t* bytes, size_t size) {
+    return bytes && size > 0 && Decode(bytes, size).has_value();
+}
+
 std::optional<PngImage> CreateImageXObjectFromPNGStream(ObjectsContext& objects, const uint8_t* bytes,
                                                         size_t size, bool softMaskAllowed) {
     if (!bytes || size == 0)

@@ -20,6 +20,9 @@ struct PngImage {
     bool hasSoftMask = false;
 };
 
+// Whether the bytes are a PNG that can be decoded (watermarks are checked when they are set).
+bool IsReadablePng(const uint8_t* bytes, size_t size);
+
 std::optional<PngImage> CreateImageXObjectFromPNGStream(ObjectsContext& objects, const uint8_t* bytes,
                                                         size_t size, bool softMaskAllowed = true);
 

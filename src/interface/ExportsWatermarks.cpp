@@ -5,7 +5,9 @@
 #include "content/WatermarkPainting.h"
 #include "fonts/FindFont.h"
 #include "fonts/UsedFontsRepository.h"
+#include "images/PngImageHandler.h"
 #include "interface/ExportGuard.h"
+#include "interface/HostLog.h"
 #include "interface/WriterInstance.h"
 
 #include <kestrelpdf/kestrelpdf.h>
@@ -42,6 +44,12 @@ std::unique_ptr<ImageWatermark> ReadImageWatermark(WriterInstance& writer, const
     result = ResultOf(read);
     if (read != WatermarkJson::Read)
         return nullptr;
+    // Bytes that are not a PNG could never be drawn: every page would fail to get its watermark.
+    if (!IsReadablePng(bytes, size)) {
+        HostLog::Write("Image watermark refused: the %zu bytes are not a PNG that can be decoded\n", size);
+        result = PDF_ERR_IMAGE_LOAD;
+        return nullptr;
+    }
     watermark->bytes.assign(bytes, bytes + size);
     return watermark;
 }
@@ -50,8 +58,14 @@ int SetText(WriterInstance& writer, const char* json, const unsigned char* fontB
             const char* fontName) {
     ClearWatermark(writer);
     auto watermark = std::make_unique<TextWatermark>();
-    if (!WatermarkContent(json))
+    const auto content = WatermarkContent(json);
+    if (!content)
         return PDF_OK;
+    // An empty text draws nothing: as a watermark it would only make every page fail.
+    if (content->empty()) {
+        HostLog::Write("Text watermark not set: its \"content\" is empty\n");
+        return PDF_OK;
+    }
     if (const WatermarkJson read = ReadWatermarkJson(json, writer.Settings().pdfOutputType, *watermark);
         read != WatermarkJson::Read)
         return ResultOf(read);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -196,30 +197,61 @@ TEST(Watermarks, BadInputGivesItsResultAndNeverAWrongPage) {
         EXPECT_EQ(SetTextWatermark(writer, R"({"fontSize": 12})", nullptr, 0, "DejaVu Sans"), PDF_OK);
         EXPECT_EQ(SetTextWatermark(writer, "[1, 2]", nullptr, 0, "DejaVu Sans"), PDF_OK);
         EXPECT_EQ(AddImagePages(writer, {WhiteDib(8, 8)}), PDF_OK);
-        // Bytes that are not a PNG make no form: the page is not written, the export goes on.
+        // Bytes that are not a PNG are refused when they are given, so later pages are still written.
         EXPECT_EQ(SetImageWatermark(writer, R"({"rotate": "x", "color": [1, 2], "positionType": 1.5})",
                                     notPng, sizeof notPng),
-                  PDF_OK);
+                  PDF_ERR_IMAGE_LOAD);
         EXPECT_EQ(AddImagePages(writer, {WhiteDib(8, 8)}), PDF_OK);
         int code = -1;
         EXPECT_EQ(NewImageWatermark(writer, "{}", nullptr, 0, &code), nullptr);
         EXPECT_EQ(code, PDF_ERR_INVALID_ARGUMENT);
         EXPECT_EQ(NewImageWatermark(writer, "{", notPng, sizeof notPng, &code), nullptr);
         EXPECT_EQ(code, PDF_OK);
-        PdfWatermark* held = NewImageWatermark(writer, "{}", notPng, sizeof notPng, &code);
-        EXPECT_NE(held, nullptr);
-        EXPECT_EQ(NewWatermarkFormXObject(writer, held, &code), nullptr);
-        EXPECT_EQ(code, PDF_OK);
+        EXPECT_EQ(NewImageWatermark(writer, "{}", notPng, sizeof notPng, &code), nullptr);
+        EXPECT_EQ(code, PDF_ERR_IMAGE_LOAD);
+        // A truncated PNG is no PNG either: its header alone does not make a picture.
+        const std::string png = SolidPng(4, 4, 255, 0, 0, 255);
+        EXPECT_EQ(NewImageWatermark(writer, "{}", reinterpret_cast<const unsigned char*>(png.data()),
+                                    png.size() - 20, &code),
+                  nullptr);
+        EXPECT_EQ(code, PDF_ERR_IMAGE_LOAD);
         PdfPage* page = AddPdfPage(writer, 100, 100);
-        EXPECT_EQ(AddImageWatermarkToPage(writer, page, held, nullptr), PDF_ERR_WRITER);
         EXPECT_EQ(AddImageWatermarkToPage(writer, page, nullptr, nullptr), PDF_OK);
         EndWritePdfPage(writer, page);
-        FreeWatermarkAndFormXObject(writer, held, nullptr);
         return PDF_OK;
     });
-    // The first image page (no watermark) and the host's page.
-    EXPECT_EQ(document.PageCount(), 2);
+    // Both image pages (no watermark) and the host's page.
+    EXPECT_EQ(document.PageCount(), 3);
     EXPECT_TRUE(document.Forms(0).empty());
+    EXPECT_TRUE(document.Forms(1).empty());
+    const auto refused =
+        std::count_if(HostMessages().begin(), HostMessages().end(), [](const std::string& line) {
+            return line.find("Image watermark refused: the") != std::string::npos;
+        });
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(std::count(HostMessages().begin(), HostMessages().end(), "WriteWatermarkToPage failed! \n"), 0);
+}
+
+// Readers open no PDF without pages, so a document that ends without any gets one blank page.
+TEST(Watermarks, ADocumentWhosePagesAllFailedStillOpens) {
+    HostMessages().clear();
+    int code = -1;
+    PdfWriter* writer = PDFInitFromJsonString("{\"pageType\": 6}", RecordHostMessage, &code);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(SetTextWatermark(writer, R"({"content": ""})", nullptr, 0, "DejaVu Sans"), PDF_OK);
+    EXPECT_EQ(AddImagePages(writer, {"not a bitmap"}), PDF_ERR_IMAGE_LOAD);
+    const std::string bytes = FinishInMemory(writer, &code);
+    ReleasePdf(writer);
+    EXPECT_EQ(code, PDF_OK);
+    EXPECT_EQ(kpdftest::CheckPdfBytes(bytes), "");
+    kpdftest::TempFolder folder;
+    kpdftest::WriteFile(folder.Path("blank.pdf"), bytes);
+    const std::string info = kpdftest::Run("pdfinfo " + kpdftest::Quote(folder.Path("blank.pdf"))).output;
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
+    EXPECT_NE(std::find(HostMessages().begin(), HostMessages().end(),
+                        "Text watermark not set: its \"content\" is empty\n"),
+              HostMessages().end());
 }
 
 TEST(Watermarks, HostHeldWatermarksPaintTheirOwnForm) {
