@@ -40,6 +40,7 @@ public:
     void SetDocumentInformation(const DocumentInformation& information) { information_ = information; }
     DocumentInformation& Information() { return information_; }
     Status FinishNewDocument();
+    size_t PageCount() const { return pageTree_.PageCount(); }
 
     int OutputType() const { return outputType_; }
     // Levels A (output types 1 and 3) keep the logical structure of what is drawn.

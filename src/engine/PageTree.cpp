@@ -7,6 +7,7 @@ namespace kestrel {
 PageTree::~PageTree() = default;
 
 void PageTree::Reset() {
+    pageCount_ = 0;
     root_.reset();
     currentLeaf_ = nullptr;
 }
@@ -54,6 +55,7 @@ ObjectId PageTree::LeafForNextPage() {
 }
 
 void PageTree::AddPage(ObjectId page) {
+    ++pageCount_;
     LeafForNextPage();
     currentLeaf_->pages.push_back(page);
 }

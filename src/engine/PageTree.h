@@ -21,6 +21,7 @@ public:
     // The leaf that receives the next page (its number is taken when the leaf is made).
     ObjectId LeafForNextPage();
     void AddPage(ObjectId page);
+    size_t PageCount() const { return pageCount_; }
     ObjectId RootId() const;
     // Writes every node, children before parents.
     Status Write();
@@ -43,6 +44,7 @@ private:
     ObjectsContext& objects_;
     std::unique_ptr<Node> root_;
     Node* currentLeaf_ = nullptr;
+    size_t pageCount_ = 0;
 };
 
 } // namespace kestrel

@@ -152,6 +152,16 @@ int WriterInstance::PaintWatermark(PDFPage& page) {
 int WriterInstance::Finish() {
     if (!writer_)
         return PDF_ERR_INVALID_ARGUMENT;
+    // Readers open no PDF without pages: a document that ends without any, because none was added or
+    // every one failed, gets a blank page of the configured size (A4 without one).
+    if (writer_->Document().PageCount() == 0) {
+        HostLog::Write("No page was written: the document gets one blank page, readers open no PDF without "
+                       "pages\n");
+        const double width = settings_.pageWidth > 0 ? settings_.pageWidth : 595;
+        const double height = settings_.pageHeight > 0 ? settings_.pageHeight : 842;
+        if (CommitPage(std::make_unique<PDFPage>(PDFRectangle{0, 0, width, height})) != PDF_OK)
+            return PDF_ERR_WRITER;
+    }
     const Status finished = writer_->EndPdf();
     placedOutput_ = writer_->PlacedOutput();
     usedFonts_.reset();
