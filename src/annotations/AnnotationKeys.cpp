@@ -5,8 +5,8 @@
 #include "annotations/AnnotationSubtypes.h"
 #include "annotations/ArchivalAppearances.h"
 #include "annotations/DefaultAppearances.h"
-#include "base/JsonText.h"
 #include "base/HostLog.h"
+#include "base/JsonText.h"
 
 #include <algorithm>
 
@@ -51,8 +51,8 @@ void ReadAppearance(const AnnotationReadContext& context, json::RealReader& real
 }
 
 // PDF/A-1 (pdfOutputType 1 and 2) has no transparency: its annotations are opaque.
-void ReadOpacity(const AnnotationReadContext& context, json::RealReader& reals, const Json::Value& description,
-                 AnnotationRecord& record) {
+void ReadOpacity(const AnnotationReadContext& context, json::RealReader& reals,
+                 const Json::Value& description, AnnotationRecord& record) {
     const auto opacity = annotation_json::NumberWithin(reals, Member(description, "opacity"), 0, 1);
     if (!opacity || (context.pdfOutputType != 1 && context.pdfOutputType != 2)) {
         record.markup.opacity = opacity;

@@ -1,8 +1,8 @@
 #include "annotations/AnnotationReader.h"
 
 #include "annotations/AnnotationSubtypes.h"
-#include "base/JsonText.h"
 #include "base/HostLog.h"
+#include "base/JsonText.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 

@@ -1,5 +1,6 @@
 #include "content/WatermarkForms.h"
 
+#include "base/HostLog.h"
 #include "base/TraceLog.h"
 #include "content/FormXObject.h"
 #include "engine/DocumentContext.h"

@@ -1,10 +1,10 @@
 // The archival parts of the document: output intents, the logical structure and the XMP metadata stream.
+#include "base/HostLog.h"
+#include "base/TraceLog.h"
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
 #include "engine/PdfTextString.h"
 #include "engine/XmpPacket.h"
-#include "interface/HostLog.h"
-#include "interface/TraceLog.h"
 
 namespace kestrel {
 

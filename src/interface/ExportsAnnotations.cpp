@@ -1,11 +1,11 @@
 // Exports of annotations.
 #include "annotations/AnnotationFont.h"
 #include "annotations/AnnotationReader.h"
+#include "base/HostLog.h"
 #include "base/JsonText.h"
 #include "content/PDFPage.h"
 #include "interface/ExportGuard.h"
 #include "interface/WriterInstance.h"
-#include "base/HostLog.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 

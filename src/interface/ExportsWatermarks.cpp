@@ -1,4 +1,5 @@
 // Exports of watermarks: writer-wide ones and ones the host holds.
+#include "base/HostLog.h"
 #include "content/PDFPage.h"
 #include "content/Watermark.h"
 #include "content/WatermarkForms.h"
@@ -7,7 +8,6 @@
 #include "fonts/UsedFontsRepository.h"
 #include "images/PngImageHandler.h"
 #include "interface/ExportGuard.h"
-#include "interface/HostLog.h"
 #include "interface/WriterInstance.h"
 
 #include <kestrelpdf/kestrelpdf.h>
