@@ -14,7 +14,7 @@ namespace {
 const char* const kLinkKeys[] = {"inReplyTo", "popup"};
 }
 
-AnnotationReader::AnnotationReader(DocumentContext& document, const PDFPage& page,
+AnnotationReader::AnnotationReader(DocumentContext& document, const PageDictionary& page,
                                    AnnotationReadContext context, const Json::Value& annotations)
     : context_(std::move(context)), annotations_(annotations), entries_(annotations.size()),
       writer_(document, page, context_.pageUserUnit) {}

@@ -17,7 +17,7 @@ class DocumentContext;
 // first. Records live as long as the reader.
 class AnnotationReader {
 public:
-    AnnotationReader(DocumentContext& document, const PDFPage& page, AnnotationReadContext context,
+    AnnotationReader(DocumentContext& document, const PageDictionary& page, AnnotationReadContext context,
                      const Json::Value& annotations);
 
     // Result code of element i: 4 out of range or a number too large to be written, 607 no usable type,

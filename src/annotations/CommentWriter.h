@@ -9,14 +9,14 @@
 namespace kestrel {
 
 class DocumentContext;
-class PDFPage;
+class PageDictionary;
 
 // Writes annotation dictionaries of one page, each once: the annotations a record refers to go first, its
 // appearance form right after it. In a tagged document each but a popup is an element of the structure.
 class CommentWriter {
 public:
     // The dictionaries are written in the units of a page with the given user unit.
-    CommentWriter(DocumentContext& document, const PDFPage& page, double userUnit)
+    CommentWriter(DocumentContext& document, const PageDictionary& page, double userUnit)
         : document_(document), page_(page), userUnit_(userUnit) {}
 
     // The object number of the record's dictionary, written now unless it already was.
@@ -28,7 +28,7 @@ private:
                            ObjectId& appearanceId);
 
     DocumentContext& document_;
-    const PDFPage& page_;
+    const PageDictionary& page_;
     double userUnit_;
     std::map<const AnnotationRecord*, ObjectId> written_;
 };

@@ -17,7 +17,7 @@ std::string AlternativeText(DocumentContext& document, const std::string& alt) {
 
 } // namespace
 
-std::optional<LogicalStructure::ElementId> DrawTagged(DocumentContext& document, const PDFPage& page,
+std::optional<LogicalStructure::ElementId> DrawTagged(DocumentContext& document, const PageDictionary& page,
                                                       AbstractContentContext& content, const ContentTag& tag,
                                                       const std::function<void()>& body) {
     LogicalStructure* structure = document.Structure();

@@ -10,7 +10,7 @@ namespace kestrel {
 
 class AbstractContentContext;
 class DocumentContext;
-class PDFPage;
+class PageDictionary;
 
 // How a drawing takes part in the logical structure of a tagged document: as an artifact (decoration,
 // background), as a paragraph of text, as a figure of its own or as part of the figure that stands for a
@@ -23,7 +23,7 @@ struct ContentTag {
 
 // Writes what body draws inside the marked-content sequence of its tag, and adds its element to the
 // document's structure; in a document without structure only body runs. The element, when one was made.
-std::optional<LogicalStructure::ElementId> DrawTagged(DocumentContext& document, const PDFPage& page,
+std::optional<LogicalStructure::ElementId> DrawTagged(DocumentContext& document, const PageDictionary& page,
                                                       AbstractContentContext& content, const ContentTag& tag,
                                                       const std::function<void()>& body);
 
