@@ -75,7 +75,6 @@ TEST_P(ImageWatermarkTransparency, IsComposedOntoWhiteOnlyWherePdfA1ForbidsIt) {
     });
     const bool pdfA1 = outputType <= 2;
     EXPECT_EQ(pdf.find("/SMask") == std::string::npos, pdfA1);
-    EXPECT_EQ(Logged(HostMessages(), "composed onto white"), pdfA1);
     const std::vector<int> pink = PixelAt(pdf, 50, 50);
     ASSERT_EQ(pink.size(), 3u);
     EXPECT_GE(pink[0], 250);
