@@ -215,6 +215,35 @@ void WritePolygonKeys(ObjectsContext& objects, DictionaryContext& dictionary,
         PutBorderEffect(objects, dictionary, details.borderEffect);
 }
 
+// A widget is also the terminal form field it belongs to. A button's value is the name of its state; a
+// text's or a choice's are text strings (several for a list that allows them).
+void WriteFieldKeys(ObjectsContext& objects, DictionaryContext& dictionary,
+                    const AnnotationDetails& details) {
+    PutName(dictionary, "FT", details.fieldType);
+    PutString(dictionary, "T", details.fieldName);
+    if (details.fieldFlags != 0) {
+        dictionary.WriteKey("Ff");
+        dictionary.PutIntegerValue(details.fieldFlags);
+    }
+    const std::vector<std::string>& values = details.fieldValue;
+    if (values.empty())
+        return;
+    if (details.fieldType == std::string("Btn")) {
+        PutName(dictionary, "V", values.front());
+        return;
+    }
+    if (values.size() == 1) {
+        PutString(dictionary, "V", values.front());
+        return;
+    }
+    dictionary.WriteKey("V");
+    PrimitiveWriter& writer = objects.Writer();
+    writer.OpenArray();
+    for (const std::string& value : values)
+        writer.PutLiteralString(PdfTextStringFromUTF8(RepairUtf8(value)));
+    writer.CloseArray(TokenEnd::NewLine);
+}
+
 void WriteInkKeys(ObjectsContext& objects, DictionaryContext& dictionary, const AnnotationDetails& details) {
     dictionary.WriteKey("InkList");
     PrimitiveWriter& writer = objects.Writer();
@@ -322,8 +351,7 @@ void WriteSubtypeKeys(ObjectsContext& objects, DictionaryContext& dictionary,
         }
         break;
     case Subtype::Widget:
-        PutName(dictionary, "FT", details.fieldType);
-        PutString(dictionary, "T", details.fieldName);
+        WriteFieldKeys(objects, dictionary, details);
         break;
     default:
         break;

@@ -105,8 +105,10 @@ struct AnnotationDetails {
     std::optional<std::string> fileName;
     // Movie: the movie file it plays
     std::optional<std::string> movieFile;
-    // Widget: the form field it is, type (Btn, Tx, Ch, Sig) and partial name
+    // Widget: the form field it is: type (Btn, Tx, Ch, Sig) with its flags, name and value
     std::optional<std::string> fieldType, fieldName;
+    int fieldFlags = 0;
+    std::vector<std::string> fieldValue;
 };
 
 struct AnnotationRectangle {

@@ -70,6 +70,43 @@ void ReadInkList(RealReader& reals, const Json::Value& value, AnnotationDetails&
     }
 }
 
+// The field types as the reader names them (and the PDF names themselves): /FT and the /Ff bits that
+// tell the kinds of buttons and choices apart.
+void ReadFieldKeys(const Json::Value& description, AnnotationDetails& details) {
+    struct FieldKind {
+        const char* name;
+        const char* type;
+        int flags;
+    };
+    static const FieldKind kKinds[] = {
+        {"text", "Tx", 0},
+        {"Tx", "Tx", 0},
+        {"checkbox", "Btn", 0},
+        {"Btn", "Btn", 0},
+        {"radiobutton", "Btn", 1 << 15},
+        {"pushbutton", "Btn", 1 << 16},
+        {"combobox", "Ch", 1 << 17},
+        {"listbox", "Ch", 0},
+        {"Ch", "Ch", 0},
+        {"signature", "Sig", 0},
+        {"Sig", "Sig", 0},
+    };
+    if (const auto kind = json::String(Member(description, "fieldType")))
+        for (const FieldKind& known : kKinds)
+            if (*kind == known.name) {
+                details.fieldType = known.type;
+                details.fieldFlags = known.flags;
+            }
+    details.fieldName = json::String(Member(description, "fieldName"));
+    const Json::Value& value = Member(description, "fieldValue");
+    if (value.isString())
+        details.fieldValue.push_back(value.asString());
+    else if (value.isArray())
+        for (const Json::Value& element : value)
+            if (element.isString())
+                details.fieldValue.push_back(element.asString());
+}
+
 } // namespace
 
 void ReadSubtypeKeys(RealReader& reals, const Json::Value& description, AnnotationRecord& record) {
@@ -130,8 +167,7 @@ void ReadSubtypeKeys(RealReader& reals, const Json::Value& description, Annotati
         details.movieFile = json::String(Member(description, "movieFile"));
         break;
     case Subtype::Widget:
-        details.fieldType = json::String(Member(description, "fieldType"));
-        details.fieldName = json::String(Member(description, "fieldName"));
+        ReadFieldKeys(description, details);
         break;
     default:
         break;
@@ -148,13 +184,10 @@ std::string MissingRequiredEntry(const AnnotationRecord& record) {
                                                                 : "its movie (/Movie) needs \"movieFile\"";
     case Subtype::Sound:
         return "its sound (/Sound) needs sampled sound data, which annotation JSON cannot carry";
-    case Subtype::Widget: {
-        static const char* const kFieldTypes[] = {"Btn", "Tx", "Ch", "Sig"};
-        for (const char* type : kFieldTypes)
-            if (details.fieldType == std::string(type))
-                return "";
-        return "its form field type (/FT) needs \"fieldType\" Btn, Tx, Ch or Sig";
-    }
+    case Subtype::Widget:
+        return details.fieldType ? ""
+                                 : "its form field type (/FT) needs \"fieldType\" (text, checkbox, "
+                                   "radiobutton, pushbutton, combobox, listbox or signature)";
     default:
         return "";
     }

@@ -63,24 +63,32 @@ TEST(AnnotationRoundTrip, TheReaderGivesBackTheValuesWritten) {
 
 // The keys the reader adds for links and widgets (where a link leads, which field a widget shows) are not
 // the writer's: given back to AddAnnotationToPage they change nothing in what it writes.
-TEST(AnnotationRoundTrip, TheReadersLinkAndFieldKeysAreIgnoredByTheWriter) {
+TEST(AnnotationRoundTrip, TheReadersLinkKeysAreIgnoredAndItsFieldKeysWritten) {
     const std::string plain = R"({"annot": [
-        {"type": "Link", "rectangle": [10, 10, 30, 30], "border": [0, 0, 1]},
-        {"type": "Widget", "rectangle": [50, 50, 150, 70], "flags": ["print"]}]})";
+        {"type": "Link", "rectangle": [10, 10, 30, 30], "border": [0, 0, 1]}]})";
     const std::string extended = R"({"annot": [
         {"type": "Link", "rectangle": [10, 10, 30, 30], "border": [0, 0, 1], "uri": "https://example.org",
          "destinationPage": 0, "destinationName": "start"},
         {"type": "Widget", "rectangle": [50, 50, 150, 70], "flags": ["print"], "fieldName": "form.name",
-         "fieldType": "text", "fieldValue": "Kestrel"}]})";
+         "fieldType": "text", "fieldValue": "Kestrel"},
+        {"type": "Widget", "rectangle": [50, 80, 150, 100], "fieldName": "agree", "fieldType": "checkbox",
+         "fieldValue": "Yes"},
+        {"type": "Widget", "rectangle": [50, 110, 150, 130], "fieldName": "size", "fieldType": "combobox",
+         "fieldValue": "Large"}]})";
     const AnnotatedPage without = WriteAnnotatedPage(plain);
     const AnnotatedPage with = WriteAnnotatedPage(extended);
     ASSERT_EQ(with.result, PDF_OK);
-    ASSERT_EQ(with.Annots().size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-        Json::Value written = with.Annot(i);
-        Json::Value expected = without.Annot(i);
-        written.removeMember("/P");
-        expected.removeMember("/P");
-        EXPECT_EQ(written.toStyledString(), expected.toStyledString()) << i;
-    }
+    ASSERT_EQ(with.Annots().size(), 4u);
+    Json::Value written = with.Annot(0);
+    Json::Value expected = without.Annot(0);
+    written.removeMember("/P");
+    expected.removeMember("/P");
+    EXPECT_EQ(written.toStyledString(), expected.toStyledString());
+    // What the reader says of the widgets is what they were written from.
+    const Json::Value read = ReadBackAnnotations(with.path)["annot"];
+    const Json::Value given = ParseJson(extended)["annot"];
+    ASSERT_EQ(read.size(), given.size());
+    for (Json::ArrayIndex i = 1; i < given.size(); ++i)
+        for (const char* key : {"fieldName", "fieldType", "fieldValue"})
+            EXPECT_EQ(read[i][key], given[i][key]) << i << " " << key << ": " << read[i].toStyledString();
 }

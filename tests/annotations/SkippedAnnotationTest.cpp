@@ -37,7 +37,7 @@ const SkipCase kCases[] = {
     {"MovieWithoutFile", "{}", Annotations("{\"type\": \"Movie\"}"), "needs \"movieFile\""},
     {"Sound", "{}", Annotations("{\"type\": \"Sound\"}"), "its sound (/Sound) needs sampled sound data"},
     {"WidgetWithoutFieldType", "{}", Annotations("{\"type\": \"Widget\", \"fieldType\": \"Button\"}"),
-     "needs \"fieldType\" Btn, Tx, Ch or Sig"},
+     "needs \"fieldType\" (text, checkbox, radiobutton, pushbutton, combobox, listbox or signature)"},
     {"PolygonInPdfA1", "{\"pdfOutputType\": 2}",
      Annotations("{\"type\": \"Polygon\", \"vertices\": [1, 1, 9, 9, 1, 9]}"),
      "annotation 0 skipped, PDF/A-1 does not allow Polygon annotations"},
