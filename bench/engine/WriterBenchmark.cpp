@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     if (writer->Finish() != PDF_OK)
         return 1;
     size_t bytes = 0;
-    if (const std::string* memory = writer->MemoryBytes())
-        bytes = memory->size(); // the host's callback would get this very buffer
+    if (const kestrel::OutputMemoryStream* memory = writer->MemoryOutput())
+        bytes = memory->Size(); // the host's callback would get this very buffer
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-6s pages=%-6d content=%-7s %9.0f pages/s  %7.2f s  peak RSS %7.1f MB%s\n", argv[1], pages,
                 argv[3], pages / seconds, seconds, PeakResidentKilobytes() / 1024.0,

@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DrawTexts(*writer, *font);
     writer->Finish();
     // Touch every output byte so the sanitizers see uninitialised data.
-    if (const std::string* bytes = writer->MemoryBytes()) {
+    if (const kestrel::OutputMemoryStream* output = writer->MemoryOutput()) {
         volatile unsigned sum = 0;
-        for (char byte : *bytes)
-            sum = sum + static_cast<unsigned char>(byte);
+        for (size_t i = 0; i < output->Size(); ++i)
+            sum = sum + output->Data()[i];
     }
     return 0;
 }
