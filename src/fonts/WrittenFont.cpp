@@ -29,13 +29,6 @@ void WrittenFont::AppendGlyphs(const std::vector<GlyphWithCodePoints>& text,
             return Answer(*simple_, text, false, encoded);
         }
     }
-    if (!SupportsComposite()) {
-        // Showing these glyphs would need a composite font the format cannot have.
-        TRACE_LOG("CFFDescendentFontWriter::WriteFont, Exception. identified type1 font when writing CFF CID "
-                  "font, font name - %s. type 1 CIDs are not supported.",
-                  face_.PostScriptName().c_str());
-        return;
-    }
     if (!composite_) {
         composite_.emplace();
         composite_->objectId = objects_.NewObjectId();

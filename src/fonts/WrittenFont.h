@@ -33,7 +33,6 @@ protected:
     // not fit.
     virtual bool AddToSimple(const std::vector<GlyphWithCodePoints>& text) = 0;
     virtual uint16_t CidOf(uint32_t glyph) const = 0;
-    virtual bool SupportsComposite() const { return true; }
 
     // Content streams refer to a representation once it has its object number: it must be written then.
     static bool Referenced(const std::optional<FontRepresentation>& representation) {

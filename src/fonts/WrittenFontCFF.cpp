@@ -46,10 +46,6 @@ bool WrittenFontCFF::IsType1() const {
     return face_.Format() == FontFormat::Type1;
 }
 
-bool WrittenFontCFF::SupportsComposite() const {
-    return !IsType1();
-}
-
 uint16_t WrittenFontCFF::CidOf(uint32_t glyph) const {
     if (glyphsAreCids_ || !info_.cidKeyed)
         return static_cast<uint16_t>(glyph);
@@ -152,6 +148,24 @@ Status WrittenFontCFF::EmbedSimpleProgram(const std::string& fontName, ObjectId&
 }
 
 Status WrittenFontCFF::EmbedCompositeProgram(const std::string& fontName, ObjectId& fontFile) {
+    if (IsType1()) {
+        Type1ToCffRequest request;
+        request.fontName = fontName;
+        request.cidKeyed = true;
+        for (uint16_t glyph : composite_->GlyphIds()) {
+            request.glyphNames.push_back(face_.GlyphName(glyph));
+            request.cids.push_back(CidOf(glyph));
+        }
+        Type1CffFont font;
+        const FontProgramStatus status =
+            ConvertType1ToCff(ByteSpan(face_.Bytes(), face_.Length()), request, font);
+        if (status != FontProgramStatus::Ok) {
+            TRACE_LOG("Type1ToCFFEmbeddedFontWriter::CreateCFFSubset, failed to write CID-keyed subset (%s)",
+                      DescribeStatus(status));
+            return Status::Failure;
+        }
+        return WriteCffFontFile(objects_, font.program, "CIDFontType0C", fontFile);
+    }
     CffSubsetRequest request;
     request.kind = CffSubsetKind::CidKeyed;
     request.glyphIds = ProgramGlyphs(*composite_);

@@ -9,8 +9,9 @@
 namespace kestrel {
 
 // Faces with CFF outlines (OpenType or bare CFF) and Type 1 faces: a simple Type1 font whose codes come
-// from a pool of free bytes (glyphs named through Differences), and for CFF faces a Type0 font with a
-// CIDFontType0 descendant; programs are FontFile3 CFF subsets (Type 1 programs are converted to CFF).
+// from a pool of free bytes (glyphs named through Differences), and a Type0 font with a CIDFontType0
+// descendant for the glyphs beyond them; programs are FontFile3 CFF subsets (Type 1 programs are converted
+// to CFF, CID-keyed for the Type0 font, with the face's glyph indices as CIDs).
 class WrittenFontCFF : public WrittenFont {
 public:
     WrittenFontCFF(ObjectsContext& objects, const FontFace& face);
@@ -19,8 +20,6 @@ public:
 protected:
     bool AddToSimple(const std::vector<GlyphWithCodePoints>& text) override;
     uint16_t CidOf(uint32_t glyph) const override;
-    // A Type 1 program cannot be written CID-keyed.
-    bool SupportsComposite() const override;
 
 private:
     bool IsType1() const;

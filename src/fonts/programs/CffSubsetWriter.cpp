@@ -47,7 +47,11 @@ std::vector<CffDictEntry> Without(const std::vector<CffDictEntry>& entries, uint
 class CffSubsetBuilder {
 public:
     CffSubsetBuilder(const CffFont& font, const CffSubsetRequest& request)
-        : font_(font), request_(request), scanner_(font) {}
+        : font_(font), request_(request), scanner_(font) {
+        for (size_t i = 0; i < request.glyphIds.size() && i < request.cids.size(); ++i)
+            if (request.glyphIds[i] != 0)
+                cidOfGlyph_.emplace(request.glyphIds[i], request.cids[i]);
+    }
 
     FontProgramStatus Build(CffSubset& subset);
 
@@ -65,7 +69,10 @@ private:
         return static_cast<uint16_t>(std::max(0, strings_.Map(font_.CharsetValue(sourceGlyph))));
     }
     uint16_t CidOf(uint16_t sourceGlyph) const {
-        return font_.IsCidKeyed() ? font_.CharsetValue(sourceGlyph) : sourceGlyph;
+        if (font_.IsCidKeyed())
+            return font_.CharsetValue(sourceGlyph);
+        const auto chosen = cidOfGlyph_.find(sourceGlyph);
+        return chosen != cidOfGlyph_.end() ? chosen->second : sourceGlyph;
     }
 
     const CffFont& font_;
@@ -75,6 +82,7 @@ private:
     std::set<uint16_t> kept_;
     std::vector<uint16_t> order_; // source glyph of each subset glyph
     std::map<uint16_t, std::vector<uint8_t>> codesOfGlyph_;
+    std::map<uint16_t, uint16_t> cidOfGlyph_;
     CffStringRemapper strings_{font_.Strings()};
     CffAssembly assembly_;
 };
@@ -176,7 +184,10 @@ void CffSubsetBuilder::BuildTopDict() {
         assembly_.topDict.push_back(std::move(entry));
     }
     if (ConvertsToCid()) {
-        assembly_.topDict.push_back(MakeCffDictEntry(cffop::kCidCount, {double(*kept_.rbegin()) + 1}));
+        uint16_t highest = 0;
+        for (uint16_t glyph : kept_)
+            highest = std::max(highest, CidOf(glyph));
+        assembly_.topDict.push_back(MakeCffDictEntry(cffop::kCidCount, {double(highest) + 1}));
     }
 }
 

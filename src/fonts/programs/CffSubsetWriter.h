@@ -23,6 +23,9 @@ struct CffSubsetRequest {
     std::vector<std::pair<uint8_t, uint16_t>> codes;
     // The name of the font in the subset (for example with its subset tag); empty keeps the source's.
     std::string fontName;
+    // CID-keyed subsets of a name-keyed source: the CID of each glyph of glyphIds, in the same order;
+    // empty, or a glyph not listed: its source glyph id. Glyph 0 is CID 0.
+    std::vector<uint16_t> cids;
 };
 
 struct CffKeptGlyph {
@@ -44,7 +47,7 @@ struct CffSubset {
 // the subroutines the kept glyphs call are kept, renumbered with their calls rewritten (when a call cannot
 // be rewritten, subroutines keep their numbers and uncalled ones become a bare return). A CID-keyed source
 // can only give a CID-keyed subset; a name-keyed source gives either kind, the CID-keyed one with
-// registry Adobe, ordering Identity, supplement 0 and CID = source glyph id.
+// registry Adobe, ordering Identity, supplement 0 and the CIDs of the request (source glyph ids by default).
 FontProgramStatus WriteCffSubset(ByteSpan cff, const CffSubsetRequest& request, CffSubset& subset);
 
 } // namespace kestrel::fontprograms

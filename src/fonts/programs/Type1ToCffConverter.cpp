@@ -178,6 +178,10 @@ FontProgramStatus Convert(ByteSpan type1File, const Type1ToCffRequest& request, 
     }
     CffSubsetRequest subsetRequest;
     subsetRequest.fontName = request.fontName;
+    if (request.cidKeyed) {
+        subsetRequest.kind = CffSubsetKind::CidKeyed;
+        subsetRequest.cids = request.cids;
+    }
     for (const std::string& name : request.glyphNames) {
         auto found = glyphIds.find(name);
         if (found == glyphIds.end()) {
@@ -191,9 +195,11 @@ FontProgramStatus Convert(ByteSpan type1File, const Type1ToCffRequest& request, 
             subsetRequest.glyphIds.push_back(glyph);
         }
     }
-    const bool requestedCodes = !request.codes.empty();
+    const bool requestedCodes = !request.codes.empty() && !request.cidKeyed;
     const std::vector<std::pair<uint8_t, std::string>> noCodes;
-    const auto& codes = requestedCodes ? request.codes : wholeFont ? font.encoding : noCodes;
+    const auto& codes = requestedCodes                   ? request.codes
+                        : wholeFont && !request.cidKeyed ? font.encoding
+                                                         : noCodes;
     for (const auto& [code, name] : codes) {
         auto found = glyphIds.find(name);
         if (found == glyphIds.end()) {

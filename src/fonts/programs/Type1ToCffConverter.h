@@ -18,6 +18,11 @@ struct Type1ToCffRequest {
     std::vector<std::pair<uint8_t, std::string>> codes;
     // The name in the CFF (for example with a subset tag); empty keeps the Type 1 FontName.
     std::string fontName;
+    // A CID-keyed result (FontFile3 /CIDFontType0C, Adobe-Identity-0) instead of a name-keyed one: the
+    // CID of each glyph of glyphNames, in the same order; codes are then not used. Glyphs built from
+    // others (seac) are kept as they are, which CID-keyed fonts do not support.
+    bool cidKeyed = false;
+    std::vector<uint16_t> cids;
 };
 
 struct Type1CffFont {
