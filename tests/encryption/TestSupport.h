@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/IByteWriter.h"
+#include "base/IByteWriter.h"
 
 namespace kestrel::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/IByteWriter.h"
+#include "base/IByteWriter.h"
 #include "engine/encryption/EncryptDictionaryValues.h"
 #include "engine/encryption/EncryptionStream.h"
 #include "engine/encryption/SecurityParameters.h"
