@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/IByteWriter.h"
+#include "base/IByteWriter.h"
 
 #include <cstdint>
 #include <cstdlib>
