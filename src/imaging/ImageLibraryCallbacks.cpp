@@ -7,9 +7,10 @@
 
 namespace kestrel {
 
-namespace {
-
-int CopyInto(std::vector<uint8_t>& target, const unsigned char* bytes, size_t count) {
+int EncodedDataWriter(void* userData, const unsigned char* bytes, size_t count) {
+    if (!userData || (!bytes && count > 0))
+        return 1;
+    std::vector<uint8_t>& target = static_cast<ImageInfo*>(userData)->encodedData;
     try {
         target.assign(bytes, bytes + count);
         return 0;
@@ -17,20 +18,6 @@ int CopyInto(std::vector<uint8_t>& target, const unsigned char* bytes, size_t co
         target.clear();
         return 1;
     }
-}
-
-} // namespace
-
-int EncodedDataWriter(void* userData, const unsigned char* bytes, size_t count) {
-    if (!userData || (!bytes && count > 0))
-        return 1;
-    return CopyInto(static_cast<ImageInfo*>(userData)->encodedData, bytes, count);
-}
-
-int DibReceiver(void* userData, const unsigned char* bytes, size_t count) {
-    if (!userData || (!bytes && count > 0))
-        return 1;
-    return CopyInto(*static_cast<std::vector<uint8_t>*>(userData), bytes, count);
 }
 
 int DecodeAllocator(void** outBuffer, size_t size) {

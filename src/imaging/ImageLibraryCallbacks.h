@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 namespace kestrel {
 
@@ -11,9 +10,6 @@ namespace kestrel {
 
 // userData is an ImageInfo: the bytes become its encoded data.
 int EncodedDataWriter(void* userData, const unsigned char* bytes, size_t count);
-
-// userData is a std::vector<unsigned char>: the last DIB delivered replaces what it held.
-int DibReceiver(void* userData, const unsigned char* bytes, size_t count);
 
 // Buffers for loadOnepageImageFromMem; they are released with ReleaseDecodedBuffer.
 int DecodeAllocator(void** outBuffer, size_t size);
