@@ -8,6 +8,4 @@ namespace kestrel::platform {
 // Opens a UTF-8 path with an fopen mode ("wb", "ab", "rb"); null when it cannot be opened.
 FILE* OpenFile(const std::string& utf8Path, const char* mode);
 
-bool FileExists(const std::string& utf8Path);
-
 } // namespace kestrel::platform
