@@ -47,29 +47,6 @@ Status IndirectObjectsReferenceRegistry::MarkObjectAsWritten(ObjectId id, int64_
     return Status::Success;
 }
 
-Status IndirectObjectsReferenceRegistry::MarkObjectAsUpdated(ObjectId id, int64_t position) {
-    if (id >= entries_.size()) {
-        TRACE_LOG(
-            "IndirectObjectsReferenceRegistry::MarkObjectAsUpdated, Out of range failure. An Object ID is "
-            "marked for update,but there's no such object. ID = %ld",
-            static_cast<long>(id));
-        return Status::Failure;
-    }
-    if (position >= kMaxXrefPosition) {
-        TRACE_LOG(
-            "IndirectObjectsReferenceRegistry::MarkObjectAsUpdated, Write position out of bounds. Trying to "
-            "write an object at position that cannot be represented in Xref = %lld. probably means file got "
-            "too long",
-            static_cast<long long>(position));
-        return Status::Failure;
-    }
-    Entry& entry = entries_[id];
-    entry.inXref = true;
-    entry.position = position;
-    entry.inUse = true;
-    return Status::Success;
-}
-
 Status IndirectObjectsReferenceRegistry::DeleteObject(ObjectId id) {
     if (id >= entries_.size()) {
         TRACE_LOG("IndirectObjectsReferenceRegistry::DeleteObject, Out of range failure. An Object ID is "

@@ -27,7 +27,6 @@ public:
 
     ObjectId NewObjectId();
     Status MarkObjectAsWritten(ObjectId id, int64_t position);
-    Status MarkObjectAsUpdated(ObjectId id, int64_t position);
     Status DeleteObject(ObjectId id);
     const Entry* Find(ObjectId id) const { return id < entries_.size() ? &entries_[id] : nullptr; }
     size_t Count() const { return entries_.size(); }
