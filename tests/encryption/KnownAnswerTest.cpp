@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "KnownAnswers.h"
+#include "StandardSecurityCheck.h"
 #include "TestSupport.h"
 #include "engine/encryption/EncryptionHelper.h"
-#include "engine/encryption/StandardSecurityCheck.h"
 
 // Test names and failure messages show the case by name instead of its bytes.
 void PrintTo(const KnownAnswer& answer, std::ostream* stream) {

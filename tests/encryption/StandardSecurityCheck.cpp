@@ -1,4 +1,4 @@
-#include "engine/encryption/StandardSecurityCheck.h"
+#include "StandardSecurityCheck.h"
 
 #include <nettle/aes.h>
 #include <nettle/cbc.h>

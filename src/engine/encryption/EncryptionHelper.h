@@ -23,7 +23,7 @@ namespace kestrel {
 // - At the start of a stream's data, CreateEncryptionStream below the compressor, then suspend string
 //   encryption until the data ends (the stream is encrypted as a whole); destroy the stream to flush it.
 // - Suspend around the Encrypt dictionary, the trailer and a cross-reference stream, which stay plain.
-// - Write DictionaryValues() as the Encrypt dictionary. StandardSecurityCheck.h reads the result back.
+// - Write DictionaryValues() as the Encrypt dictionary (the tests' StandardSecurityCheck reads it back).
 class EncryptionHelper {
 public:
     // pdfVersion as a number like 1.4. Passwords are bytes, in PDFDocEncoding as revisions 2 to 4 define
