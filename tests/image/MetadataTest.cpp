@@ -94,5 +94,64 @@ TEST(JpegMetadata, RefusesWhatCannotBePassedThrough) {
               0);
 }
 
+// The headers as they are, damaged or not: what the writer's JPEG objects and kpdf's pages are made from.
+TEST(JpegHeaders, WhatTheHeadersSayUpToTheFirstDamage) {
+    const auto picture = gradientBgr(33, 17);
+    const Bytes baseline = makeJpeg(picture, 33, 17, JpegKind::baseline);
+    size_t scan = 0; // the start-of-scan marker
+    while (!(baseline[scan] == 0xFF && baseline[scan + 1] == 0xDA))
+        ++scan;
+    Bytes garbled = baseline;
+    garbled[scan] = 0x00; // no marker where the scan header was
+    struct Case {
+        Bytes jpeg;
+        int components;
+        double xDpi, yDpi;
+        int orientation;
+    };
+    const std::vector<Case> cases = {
+        {withJfifDensity(baseline, 1, 300, 300), 3, 300, 300, 1},
+        {withJfifDensity(makeJpeg(picture, 33, 17, JpegKind::progressive), 2, 100, 50), 3, 254, 127, 1},
+        {makeJpeg(picture, 33, 17, JpegKind::grey), 1, 0, 0, 1},
+        {makeJpeg(picture, 33, 17, JpegKind::cmyk), 4, 0, 0, 1},
+        {withExif(baseline, 6), 3, 200, 200, 6},
+        {Bytes(baseline.begin(), baseline.begin() + scan - 3), 3, 0, 0, 1}, // cut inside the last table
+        {garbled, 3, 0, 0, 1},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        KimgJpegHeaders headers{};
+        const Bytes& jpeg = cases[i].jpeg;
+        ASSERT_EQ(GetJPEGHeaders(jpeg.data(), jpeg.size(), &headers, nullptr, nullptr, nullptr), KIMG_OK)
+            << i;
+        EXPECT_EQ(headers.width, 33) << i;
+        EXPECT_EQ(headers.height, 17) << i;
+        EXPECT_EQ(headers.components, cases[i].components) << i;
+        EXPECT_DOUBLE_EQ(headers.xDpi, cases[i].xDpi) << i;
+        EXPECT_DOUBLE_EQ(headers.yDpi, cases[i].yDpi) << i;
+        EXPECT_EQ(headers.orientation, cases[i].orientation) << i;
+    }
+    // The damaged ones are still no JPEG to embed.
+    for (const Bytes& damaged : {cases[5].jpeg, garbled})
+        EXPECT_NE(GetJPEGMetaData(damaged.data(), damaged.size(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr),
+                  KIMG_OK);
+
+    KimgJpegHeaders headers{};
+    const Bytes png = makePng(1, 1, 8, 0, {{0}});
+    EXPECT_EQ(GetJPEGHeaders(png.data(), png.size(), &headers, nullptr, nullptr, nullptr),
+              KIMG_ERR_UNSUPPORTED);
+    Bytes frameless = baseline;
+    for (size_t i = 2; i + 1 < scan; ++i)
+        if (frameless[i] == 0xFF && frameless[i + 1] == 0xC0) {
+            frameless.erase(frameless.begin() + long(i),
+                            frameless.begin() + long(i + 2 + 17)); // 3 components
+            break;
+        }
+    EXPECT_EQ(GetJPEGHeaders(frameless.data(), frameless.size(), &headers, nullptr, nullptr, nullptr),
+              KIMG_ERR_CORRUPT);
+    EXPECT_EQ(GetJPEGHeaders(baseline.data(), baseline.size(), nullptr, nullptr, nullptr, nullptr),
+              KIMG_ERR_ARGUMENT);
+}
+
 } // namespace
 } // namespace kimgtest

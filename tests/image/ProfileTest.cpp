@@ -99,5 +99,27 @@ TEST(Profiles, EncodersCarryTheProfileOfTheDib) {
     EXPECT_EQ(fromJp2.pixel(5, 5).red, readDib(dib).pixel(5, 5).red) << "lossless at quality 100";
 }
 
+TEST(Profiles, JpegHeadersHandTheProfileOver) {
+    const Bytes profile = rgbProfile();
+    const Bytes jpeg = withJpegProfile(makeJpeg(gradientBgr(24, 16), 24, 16, JpegKind::baseline), profile);
+    auto profileOf = [](const Bytes& file) {
+        KimgJpegHeaders headers{};
+        void* buffer = nullptr;
+        size_t size = 0;
+        EXPECT_EQ(GetJPEGHeaders(file.data(), file.size(), &headers, mallocAllocator, &buffer, &size),
+                  KIMG_OK);
+        const Bytes bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+        std::free(buffer);
+        return bytes;
+    };
+    EXPECT_EQ(profileOf(jpeg), profile);
+    // A profile said to have a second chunk that never comes is none.
+    Bytes unfinished = jpeg;
+    ASSERT_EQ(std::string(unfinished.begin() + 6, unfinished.begin() + 17), "ICC_PROFILE");
+    unfinished[19] = 2; // the chunk count, after "ICC_PROFILE\0" and the chunk's number
+    EXPECT_TRUE(profileOf(unfinished).empty());
+    EXPECT_TRUE(profileOf(makeJpeg(gradientBgr(24, 16), 24, 16, JpegKind::baseline)).empty());
+}
+
 } // namespace
 } // namespace kimgtest

@@ -126,6 +126,24 @@ KIMG_API int GetJPEGExifData(const unsigned char* bytes, size_t size, void* rese
 KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWidth, int* outHeight,
                              int* outBitsPerPixel, int* outXDpi, int* outYDpi, int* outIsProgressive);
 
+/* What the headers of JPEG bytes say, read up to the first scan or to the first bytes that are no
+ * well-formed segment, with no check that the image could be decoded: the size and component count of
+ * the first frame header, the resolution in dots per inch from the JFIF density when it has a unit, else
+ * from EXIF (0 when none), and the EXIF orientation 1..8 (1 when none or invalid). */
+typedef struct KimgJpegHeaders {
+    int width, height;
+    int components; /* 1 grey, 3 colour, 4 CMYK, or whatever else the frame header says */
+    double xDpi, yDpi;
+    int orientation;
+} KimgJpegHeaders;
+
+/* Fills *outHeaders. With an allocator, the ICC profile of the APP2 segments goes into a buffer from it
+ * (*outProfile, *outProfileSize); both are null and 0 when there is no profile or a chunk of it is
+ * missing. allocator, outProfile and outProfileSize may all be null. Returns KIMG_ERR_UNSUPPORTED when
+ * the bytes are not JPEG and KIMG_ERR_CORRUPT when no frame header comes before the end of the headers. */
+KIMG_API int GetJPEGHeaders(const unsigned char* bytes, size_t size, KimgJpegHeaders* outHeaders,
+                            KimgAllocator allocator, void** outProfile, size_t* outProfileSize);
+
 /* Why the last call of this thread that returned failed ("JPEG: arithmetic coding is not supported",
  * "GIF: Data is not in GIF format", "40000 x 40000 pixels, over the pixel limit ..."), or the damage it got
  * over while decoding ("JPEG: damaged data decoded as far as it goes (...)"); empty when it had nothing to

@@ -83,13 +83,17 @@ bool reachesEndOfImage(ByteSpan bytes, const JpegMarkers& markers) {
     return false;
 }
 
-JpegMarkers readJpegMarkers(ByteSpan bytes) {
+JpegMarkers readJpegMarkers(ByteSpan bytes, JpegDamage damage) {
     require(bytes.data != nullptr && bytes.has(0, 2) && bytes.at(0) == 0xFF && bytes.at(1) == 0xD8,
             Status::unsupported);
+    const bool damageFails = damage == JpegDamage::fails;
     JpegMarkers markers;
     size_t at = 2;
     while (bytes.has(at, 2)) {
-        require(bytes.at(at) == 0xFF, Status::corrupt);
+        if (bytes.at(at) != 0xFF) {
+            require(!damageFails, Status::corrupt);
+            break;
+        }
         while (bytes.has(at, 2) && bytes.at(at + 1) == 0xFF)
             ++at; // fill bytes
         if (!bytes.has(at, 2))
@@ -102,9 +106,12 @@ JpegMarkers readJpegMarkers(ByteSpan bytes) {
             markers.scanStart = at - 2;
         if (marker == kStartOfScan || marker == kEndOfImage)
             break;
-        require(bytes.has(at, 2), Status::corrupt, "the data ends inside the headers");
-        const size_t length = bytes.be16(at);
-        require(length >= 2 && bytes.has(at, length), Status::corrupt, "the data ends inside the headers");
+        const size_t length = bytes.has(at, 2) ? bytes.be16(at) : 0;
+        const bool whole = length >= 2 && bytes.has(at, length);
+        const bool shortFrame = isFrameHeader(marker) && !markers.hasFrame && length < 8;
+        if (!damageFails && (!whole || shortFrame))
+            break;
+        require(whole, Status::corrupt, "the data ends inside the headers");
         readSegment(markers, marker, ByteSpan{bytes.data + at + 2, length - 2});
         at += length;
     }

@@ -28,8 +28,15 @@ struct JpegMarkers {
 // end-of-image marker. A file cut short does not: decoders then make up what is missing.
 bool reachesEndOfImage(ByteSpan bytes, const JpegMarkers& markers);
 
+// What readJpegMarkers makes of bytes before the first scan that are no well-formed segment (a byte
+// that starts no marker, a segment running past the end, a frame header too short to give a size).
+enum class JpegDamage {
+    fails,      // Status::corrupt: the decoders and the embedding checks take nothing damaged
+    endsHeaders // the headers end there, and only the frame header must have come before
+};
+
 // Reads the marker segments up to the first scan. Fails with Status::unsupported when the bytes do
 // not start a JPEG, and with Status::corrupt when a segment runs past the end before a frame header.
-JpegMarkers readJpegMarkers(ByteSpan bytes);
+JpegMarkers readJpegMarkers(ByteSpan bytes, JpegDamage damage = JpegDamage::fails);
 
 } // namespace kimg

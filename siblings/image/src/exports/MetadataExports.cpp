@@ -6,10 +6,12 @@
 #include "core/ExifReader.h"
 #include "core/ExportGuard.h"
 #include "core/FormatSniffer.h"
+#include "core/IccProfile.h"
 #include "core/ImageLimits.h"
 #include "core/JpegMarkers.h"
 #include "core/JpegResolution.h"
 #include "core/LibjpegReader.h"
+#include "exports/BufferHandOff.h"
 
 #include <cmath>
 
@@ -17,11 +19,11 @@ using namespace kimg;
 
 namespace {
 
-JpegMarkers markersOf(const unsigned char* bytes, size_t size) {
+JpegMarkers markersOf(const unsigned char* bytes, size_t size, JpegDamage damage = JpegDamage::fails) {
     const ByteSpan span{bytes, size};
     require(sniffFormat(span) == ImageFormat::jpeg, Status::unsupported, "not a JPEG");
     try {
-        return readJpegMarkers(span);
+        return readJpegMarkers(span, damage);
     } catch (const Error& error) {
         fail(error.status(), "JPEG: " + error.reason());
     }
@@ -81,6 +83,24 @@ KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWi
         store(outXDpi, int(std::lround(dpi.x)));
         store(outYDpi, int(std::lround(dpi.y)));
         store(outIsProgressive, markers.isProgressive() ? 1 : 0);
+    });
+}
+
+KIMG_API int GetJPEGHeaders(const unsigned char* bytes, size_t size, KimgJpegHeaders* outHeaders,
+                            KimgAllocator allocator, void** outProfile, size_t* outProfileSize) {
+    return guardExport([&] {
+        require(outHeaders != nullptr, Status::argument);
+        *outHeaders = KimgJpegHeaders{};
+        store(outProfile, static_cast<void*>(nullptr));
+        store(outProfileSize, size_t(0));
+        const JpegMarkers markers = markersOf(bytes, size, JpegDamage::endsHeaders);
+        const Dpi dpi = jpegResolution(markers);
+        const int orientation = readExif(markers.exif).orientation;
+        *outHeaders = KimgJpegHeaders{markers.width, markers.height, markers.components,
+                                      dpi.x,         dpi.y,          orientation >= 1 ? orientation : 1};
+        if (allocator || outProfile || outProfileSize)
+            if (const std::vector<uint8_t> profile = joinJpegIccChunks(markers.iccChunks); !profile.empty())
+                handOff(profile, allocator, outProfile, outProfileSize);
     });
 }
 
