@@ -16,9 +16,9 @@ struct JPEGInformation {
     std::string iccProfile;
 };
 
-// Walks the marker segments up to the first scan; nullopt when the bytes do not start with a JPEG
-// start-of-image marker, or no frame header comes before the scan. A segment that runs past the end
-// ends the walk there.
+// The image library's reading of the headers up to the first scan; nullopt when the bytes do not start
+// with a JPEG start-of-image marker, or no frame header comes before the scan. A segment that runs past
+// the end ends the headers there.
 std::optional<JPEGInformation> ReadJpegInformation(const uint8_t* bytes, size_t size);
 
 } // namespace kestrel

@@ -5,6 +5,7 @@
 #include "content/PageContentContext.h"
 #include "content/TaggedDrawing.h"
 #include "engine/PdfDocumentWriter.h"
+#include "images/ImageLibraryBuffers.h"
 #include "images/Jbig2ImageHandler.h"
 #include "imaging/ClusterLayers.h"
 #include "imaging/ClusterLibrary.h"

@@ -2,7 +2,6 @@
 
 #include "imaging/ImageInfo.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace kestrel {
@@ -18,17 +17,6 @@ int EncodedDataWriter(void* userData, const unsigned char* bytes, size_t count) 
         target.clear();
         return 1;
     }
-}
-
-int DecodeAllocator(void** outBuffer, size_t size) {
-    if (!outBuffer)
-        return -1;
-    *outBuffer = std::malloc(size == 0 ? 1 : size);
-    return *outBuffer ? 0 : -1;
-}
-
-void ReleaseDecodedBuffer(void* buffer) {
-    std::free(buffer);
 }
 
 } // namespace kestrel

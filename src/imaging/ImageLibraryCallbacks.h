@@ -11,8 +11,4 @@ namespace kestrel {
 // userData is an ImageInfo: the bytes become its encoded data.
 int EncodedDataWriter(void* userData, const unsigned char* bytes, size_t count);
 
-// Buffers for loadOnepageImageFromMem; they are released with ReleaseDecodedBuffer.
-int DecodeAllocator(void** outBuffer, size_t size);
-void ReleaseDecodedBuffer(void* buffer);
-
 } // namespace kestrel

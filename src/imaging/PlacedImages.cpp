@@ -1,5 +1,6 @@
 #include "imaging/PlacedImages.h"
 
+#include "images/ImageLibraryBuffers.h"
 #include "imaging/Compression.h"
 #include "imaging/DibIntake.h"
 #include "imaging/ImageDrawing.h"
@@ -16,10 +17,6 @@
 namespace kestrel {
 
 namespace {
-
-struct DecodedBufferRelease {
-    void operator()(void* buffer) const { ReleaseDecodedBuffer(buffer); }
-};
 
 // Encodes an in-memory bitmap into info; the bitmap may be released once this returns.
 int EncodeDib(ImagePageWriter& writer, const uint8_t* dib, size_t dibSize, int compression, ImageInfo& info,
@@ -90,7 +87,7 @@ int AddEncodedImageToPage(ImagePageWriter& writer, PDFPage& page, const char* pl
         return PDF_ERR_IMAGE_LOAD;
     }
     LogImageLibraryMessage(kImageRepaired);
-    std::unique_ptr<void, DecodedBufferRelease> dib(decoded);
+    DecodedBuffer dib(decoded);
     int encodingType = 0;
     const int encoded = EncodeDib(writer, static_cast<const uint8_t*>(dib.get()), decodedSize, compression,
                                   info, encodingType);
