@@ -11,6 +11,7 @@
 #include "SameFile.h"
 #include "StandardStreams.h"
 
+#include <kestrelimage.h>
 #include <kestrelpdf/kestrelpdf.h>
 
 #include <algorithm>
@@ -26,108 +27,6 @@
 namespace kpdf {
 
 namespace {
-
-// What a JPEG's headers say about the page it makes: frame size, resolution, EXIF orientation.
-struct JpegFacts {
-    int width = 0, height = 0;
-    double xDpi = 0, yDpi = 0; // 0 when the file gives none
-    int orientation = 1;
-};
-
-int Big16(const std::string& b, size_t at) {
-    return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
-}
-
-// What IFD0 of an APP1 Exif segment (TIFF layout, either byte order) says.
-struct ExifFacts {
-    bool present = false;
-    int orientation = 1;
-    double xDpi = 0, yDpi = 0;
-};
-
-ExifFacts ReadExif(const std::string& b, size_t start, size_t end) {
-    ExifFacts facts;
-    if (end - start < 14 || b.compare(start, 6, std::string("Exif\0\0", 6)) != 0)
-        return facts;
-    facts.present = true;
-    const size_t tiff = start + 6;
-    const bool little = b[tiff] == 'I';
-    auto u16 = [&](size_t at) -> unsigned {
-        if (at + 2 > end)
-            return 0;
-        const unsigned a = static_cast<unsigned char>(b[at]), c = static_cast<unsigned char>(b[at + 1]);
-        return little ? a | c << 8 : a << 8 | c;
-    };
-    auto u32 = [&](size_t at) -> size_t {
-        return little ? u16(at) | size_t(u16(at + 2)) << 16 : size_t(u16(at)) << 16 | u16(at + 2);
-    };
-    auto rational = [&](size_t entry) {
-        const size_t at = tiff + u32(entry + 8);
-        const size_t denominator = at + 8 <= end ? u32(at + 4) : 0;
-        return denominator ? double(u32(at)) / double(denominator) : 0.0;
-    };
-    const size_t ifd = tiff + u32(tiff + 4);
-    const unsigned entries = u16(ifd);
-    double x = 0, y = 0, perUnit = 1; // inches unless the unit says centimetres
-    for (unsigned i = 0; i < entries; ++i) {
-        const size_t entry = ifd + 2 + 12 * size_t(i);
-        if (entry + 12 > end)
-            break;
-        const unsigned tag = u16(entry), type = u16(entry + 2);
-        if (tag == 0x0112 && type == 3) {
-            const unsigned value = u16(entry + 8);
-            facts.orientation = value >= 1 && value <= 8 ? int(value) : 1;
-        } else if ((tag == 0x011A || tag == 0x011B) && type == 5) {
-            (tag == 0x011A ? x : y) = rational(entry);
-        } else if (tag == 0x0128 && type == 3) {
-            const unsigned unit = u16(entry + 8);
-            perUnit = unit == 3 ? 2.54 : unit == 2 || unit == 0 ? 1.0 : 0.0;
-        }
-    }
-    facts.xDpi = x * perUnit;
-    facts.yDpi = y * perUnit;
-    return facts;
-}
-
-// The library's rule for a JPEG's resolution: the JFIF density when it has a unit, else the EXIF
-// resolution, else none.
-bool ReadJpegFacts(const std::string& b, JpegFacts& facts) {
-    if (b.size() < 4 || static_cast<unsigned char>(b[0]) != 0xFF || static_cast<unsigned char>(b[1]) != 0xD8)
-        return false;
-    double jfifX = 0, jfifY = 0;
-    ExifFacts exif;
-    size_t at = 2;
-    while (at + 4 <= b.size() && static_cast<unsigned char>(b[at]) == 0xFF) {
-        const int marker = static_cast<unsigned char>(b[at + 1]);
-        const size_t length = static_cast<size_t>(Big16(b, at + 2));
-        if (length < 2 || at + 2 + length > b.size())
-            return false;
-        const size_t body = at + 4, end = at + 2 + length;
-        if (marker == 0xE0 && length >= 14 && b.compare(body, 5, std::string("JFIF\0", 5)) == 0) {
-            const int units = static_cast<unsigned char>(b[body + 7]);
-            const int x = Big16(b, body + 8), y = Big16(b, body + 10);
-            if ((units == 1 || units == 2) && x > 0 && y > 0) {
-                jfifX = units == 1 ? x : x * 2.54;
-                jfifY = units == 1 ? y : y * 2.54;
-            }
-        } else if (marker == 0xE1 && !exif.present) {
-            // Only the first Exif segment counts; XMP and other APP1 segments follow it.
-            exif = ReadExif(b, body, end);
-        } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            if (length < 8)
-                return false;
-            facts.height = Big16(b, body + 1);
-            facts.width = Big16(b, body + 3);
-            facts.orientation = exif.orientation;
-            const bool jfif = jfifX > 0 && jfifY > 0;
-            facts.xDpi = jfif ? jfifX : exif.xDpi;
-            facts.yDpi = jfif ? jfifY : exif.yDpi;
-            return facts.width > 0 && facts.height > 0;
-        }
-        at = end;
-    }
-    return false;
-}
 
 // A resolution as the library keeps it: in whole pixels per metre, then rounded to dots per inch.
 int WholeDpi(double dpi) {
@@ -310,8 +209,11 @@ int Finish(PdfWriter* writer, const Request& request) {
 // page of the JPEG's upright size with the JPEG placed over it. False when the bytes are not a JPEG this
 // path takes.
 bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& bytes, int& code) {
-    JpegFacts facts;
-    if (!request.jpegAllowed || request.jpegMode == 2 || !ReadJpegFacts(bytes, facts))
+    KimgJpegHeaders facts;
+    if (!request.jpegAllowed || request.jpegMode == 2 ||
+        GetJPEGHeaders(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &facts, nullptr,
+                       nullptr, nullptr) != KIMG_OK ||
+        facts.width <= 0 || facts.height <= 0)
         return false;
     // The library shows the picture upright in every mode: turned by the matrix when it embeds the JPEG,
     // turned pixels when it decodes it.
