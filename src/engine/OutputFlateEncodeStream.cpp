@@ -69,12 +69,17 @@ size_t OutputFlateEncodeStream::Write(const uint8_t* bytes, size_t length) {
     return length;
 }
 
-void OutputFlateEncodeStream::FinishEncoding() {
+bool OutputFlateEncodeStream::Finish() {
+    return FinishEncoding();
+}
+
+bool OutputFlateEncodeStream::FinishEncoding() {
     if (!encoding_)
-        return;
+        return true;
     zlib_.next_in = nullptr;
     zlib_.avail_in = 0;
     int status = Z_OK;
+    bool finished = false;
     do {
         zlib_.next_out = buffer_.data();
         zlib_.avail_out = static_cast<uInt>(kBufferSize);
@@ -88,9 +93,11 @@ void OutputFlateEncodeStream::FinishEncoding() {
         }
         if (!WriteOutBuffer("FinalizeEncoding"))
             break;
-    } while (status != Z_STREAM_END);
+        finished = status == Z_STREAM_END;
+    } while (!finished);
     deflateEnd(&zlib_);
     encoding_ = false;
+    return finished;
 }
 
 } // namespace kestrel

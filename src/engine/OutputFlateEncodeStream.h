@@ -20,12 +20,15 @@ public:
 
     // Finishes any encoding in progress, then writes to target, encoding when start is set.
     void Attach(IByteWriterWithPosition* target, bool start);
+    // Finishes the encoding in progress: the rest of the data and the zlib trailer. False when they
+    // could not be written.
+    bool Finish();
     size_t Write(const uint8_t* bytes, size_t length) override;
     int64_t Position() const override { return target_ ? target_->Position() : 0; }
 
 private:
     void StartEncoding();
-    void FinishEncoding();
+    bool FinishEncoding();
     bool WriteOutBuffer(const char* operation);
 
     IByteWriterWithPosition* target_ = nullptr;

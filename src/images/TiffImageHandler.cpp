@@ -2,12 +2,11 @@
 
 #include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
+#include "engine/OutputFlateEncodeStream.h"
 #include "images/ImageStreamWriter.h"
 #include "images/TiffColourSpace.h"
 #include "images/TiffMemoryReader.h"
 #include "images/TiffPageData.h"
-
-#include <zlib.h>
 
 namespace kestrel {
 
@@ -79,30 +78,11 @@ void WriteFilter(ObjectsContext& objects, DictionaryContext& dictionary, const I
 }
 
 // Deflates the decoded rows straight into the stream.
-bool WriteDeflated(IByteWriter& output, const std::vector<uint8_t>& rows) {
-    z_stream zs{};
-    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK)
-        return false;
-    uint8_t chunk[1 << 16];
-    size_t offset = 0;
-    bool ok = true;
-    int flush = Z_NO_FLUSH;
-    do {
-        const size_t piece = std::min<size_t>(rows.size() - offset, 1 << 20);
-        zs.next_in = const_cast<Bytef*>(rows.data() + offset);
-        zs.avail_in = static_cast<uInt>(piece);
-        offset += piece;
-        flush = offset == rows.size() ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            zs.next_out = chunk;
-            zs.avail_out = sizeof chunk;
-            deflate(&zs, flush);
-            const size_t produced = sizeof chunk - zs.avail_out;
-            ok = ok && output.Write(chunk, produced) == produced;
-        } while (zs.avail_out == 0);
-    } while (flush != Z_FINISH);
-    deflateEnd(&zs);
-    return ok;
+bool WriteDeflated(IByteWriterWithPosition& output, const std::vector<uint8_t>& rows) {
+    OutputFlateEncodeStream flate;
+    flate.Attach(&output, true);
+    const bool written = flate.Write(rows.data(), rows.size()) == rows.size();
+    return flate.Finish() && written;
 }
 
 std::vector<std::string> ProcSetsOf(const Info& info) {

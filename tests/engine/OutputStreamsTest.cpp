@@ -1,11 +1,13 @@
 #include "engine/OutputBufferedStream.h"
 #include "engine/OutputFile.h"
+#include "engine/OutputFlateEncodeStream.h"
 #include "engine/OutputStringBufferStream.h"
 
 #include "PdfCheck.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace kestrel;
 
@@ -24,7 +26,50 @@ public:
     int writes = 0;
 };
 
+// Keeps what it is given up to a limit, and refuses the rest.
+class LimitedStream : public IByteWriterWithPosition {
+public:
+    explicit LimitedStream(size_t limit) : limit_(limit) {}
+    size_t Write(const uint8_t* bytes, size_t length) override {
+        const size_t taken = std::min(length, limit_ - kept.size());
+        kept.append(reinterpret_cast<const char*>(bytes), taken);
+        return taken;
+    }
+    int64_t Position() const override { return static_cast<int64_t>(kept.size()); }
+    std::string kept;
+
+private:
+    size_t limit_;
+};
+
 } // namespace
+
+TEST(OutputFlateEncodeStream, FinishWritesTheWholeStreamOrSaysItCouldNot) {
+    std::string data;
+    for (size_t i = 0; i < 300000; ++i)
+        data += static_cast<char>('a' + (i * i) % 26);
+    auto deflate = [&](size_t limit, std::string& written) {
+        LimitedStream target(limit);
+        OutputFlateEncodeStream flate;
+        flate.Attach(&target, true);
+        const bool taken =
+            flate.Write(reinterpret_cast<const uint8_t*>(data.data()), data.size()) == data.size();
+        const bool finished = flate.Finish();
+        written = target.kept;
+        return taken && finished;
+    };
+    std::string whole;
+    ASSERT_TRUE(deflate(SIZE_MAX, whole));
+    std::string inflated(data.size(), '\0');
+    uLongf size = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                         reinterpret_cast<const Bytef*>(whole.data()), static_cast<uLong>(whole.size())),
+              Z_OK);
+    EXPECT_EQ(inflated, data);
+    std::string cut;
+    EXPECT_FALSE(deflate(whole.size() - 1, cut)) << "the trailer did not fit";
+    EXPECT_EQ(cut, whole.substr(0, whole.size() - 1));
+}
 
 TEST(OutputBufferedStream, LargeWriteGoesThroughInWholeBuffersAndKeepsTheRest) {
     auto target = std::make_unique<CountingStream>();
