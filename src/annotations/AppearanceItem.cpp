@@ -52,14 +52,14 @@ void ReadFont(const Json::Value& item, const AppearanceFontFinder& findFont, App
     const auto name = json::String(Member(item, "fontName"));
     if (!name)
         return;
-    AppearanceFontRequest request;
-    request.name = *name;
+    SystemFontRequest request;
+    request.faceName = *name;
     if (const auto bold = json::Boolean(Member(item, "fontIsBold")))
         request.bold = *bold;
     if (const auto italic = json::Boolean(Member(item, "fontIsItalic")))
         request.italic = *italic;
     ReadInteger(item, "fontCharSet", request.charSet);
-    ReadInteger(item, "fontPitchFamily", request.pitchFamily);
+    ReadInteger(item, "fontPitchFamily", request.pitchAndFamily);
     target.fontName = *name;
     target.style.font = findFont ? findFont(request) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "base/RealReader.h"
 #include "content/DrawingStyle.h"
+#include "platform/SystemFonts.h"
 
 #include <json/value.h>
 
@@ -21,15 +22,8 @@ struct AppearanceItem {
 };
 using AppearanceItems = std::vector<AppearanceItem>;
 
-// The style a text item asks its font in.
-struct AppearanceFontRequest {
-    std::string name;
-    bool bold = false;
-    bool italic = false;
-    int charSet = 1;
-    int pitchFamily = 0;
-};
-using AppearanceFontFinder = std::function<IUsedFont*(const AppearanceFontRequest&)>;
+// The font of a text item, by the name and style it asks.
+using AppearanceFontFinder = std::function<IUsedFont*(const SystemFontRequest&)>;
 
 // Every object element of the array becomes one item, in order; 4 when the value is not an array. A
 // number too large to be written marks the reals reader as refused.

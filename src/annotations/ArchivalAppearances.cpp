@@ -100,8 +100,8 @@ void DrawFreeText(AnnotationRecord& record, AppearanceItems& items, const Appear
     if (!record.contents || record.contents->empty() || !findFont)
         return;
     const TextLook look = ReadDefaultAppearance(record.details.defaultAppearance);
-    AppearanceFontRequest request;
-    request.name = look.font;
+    SystemFontRequest request;
+    request.faceName = look.font;
     IUsedFont* font = findFont(request);
     if (!font)
         return;

@@ -1,24 +1,20 @@
 #pragma once
 
+#include "platform/SystemFonts.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace kestrel {
 
 class PDFUsedFont;
 class UsedFontsRepository;
 
-// What a text item, watermark or annotation asks for. Bytes, when given, are the host's and must stay
-// valid until the writer is released.
-struct FontRequest {
-    std::string name;
+// What a text item or watermark asks for: a face name and style, and perhaps the font's bytes. Bytes,
+// when given, are the host's and must stay valid until the writer is released.
+struct FontRequest : SystemFontRequest {
     const uint8_t* bytes = nullptr;
     size_t length = 0;
-    bool bold = false;
-    bool italic = false;
-    int charSet = 1;        // Windows character-set number; picks a face that covers the script
-    int pitchAndFamily = 0; // Windows pitch and family; fixed pitch asks for a monospaced face
 };
 
 // The font for a request: the one cached (or registered) under the name, else one made from the bytes,

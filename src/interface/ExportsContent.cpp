@@ -30,7 +30,7 @@ int AddTextToPage(PdfWriter* handle, PdfPage* page, const char* textJson, const 
         if (!style)
             return PDF_ERR_INVALID_ARGUMENT;
         FontRequest request;
-        request.name = fontName;
+        request.faceName = fontName;
         if (fontBytes && fontSize > 0) {
             request.bytes = fontBytes;
             request.length = fontSize;

@@ -70,7 +70,7 @@ int SetText(WriterInstance& writer, const char* json, const unsigned char* fontB
         read != WatermarkJson::Read)
         return ResultOf(read);
     FontRequest request;
-    request.name = fontName;
+    request.faceName = fontName;
     if (fontBytes && fontSize > 0) {
         request.bytes = fontBytes;
         request.length = fontSize;

@@ -7,14 +7,14 @@
 
 namespace kestrel {
 
-// What a text asks of the system's fonts: a face name and style, the character set its script needs
-// (Windows character-set numbers) and the pitch.
+// What a text asks of a font by name, which the document's fonts or else the system's answer: a face
+// name and style, the character set its script needs and the pitch.
 struct SystemFontRequest {
     std::string faceName;
     bool bold = false;
     bool italic = false;
-    int charSet = 1;
-    int pitchAndFamily = 0;
+    int charSet = 1;        // Windows character-set number; picks a face that covers the script
+    int pitchAndFamily = 0; // Windows pitch and family; fixed pitch asks for a monospaced face
 };
 
 // The whole file of the face that answers a request.
