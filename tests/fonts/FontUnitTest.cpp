@@ -57,6 +57,17 @@ TEST(WinAnsiCodes, FollowTheEncodingWithItsGaps) {
     }
 }
 
+// Where WinAnsiEncoding names a code otherwise than StandardEncoding, or leaves it unnamed.
+TEST(WinAnsiCodes, HaveTheEncodingsGlyphNames) {
+    const std::pair<int, const char*> cases[] = {
+        {32, "space"},      {39, "quotesingle"}, {65, "A"},       {96, "grave"},
+        {127, ""},          {128, "Euro"},       {129, ""},       {130, "quotesinglbase"},
+        {145, "quoteleft"}, {146, "quoteright"}, {149, "bullet"}, {160, "space"},
+        {173, "hyphen"},    {255, "ydieresis"},  {0, ""},         {31, ""}};
+    for (const auto& [code, name] : cases)
+        EXPECT_STREQ(winansi::GlyphNameOf(static_cast<uint8_t>(code)), name) << code;
+}
+
 TEST(WidthRuns, LeaveOutTheDefaultAndGroupConsecutiveCids) {
     const auto equal = WidthRuns({{0, 600}, {3, 500}, {4, 500}, {5, 500}, {7, 600}}, 600);
     ASSERT_EQ(equal.size(), 1u);
