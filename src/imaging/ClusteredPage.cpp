@@ -72,9 +72,9 @@ int DrawBackground(ClusterContext& context, const ClusterImage& layer) {
     }
     ImageInfo background;
     const auto* bytes = reinterpret_cast<const unsigned char*>(dib->data());
-    if (settings.clusterBackgroundCompression == kEncodingJpeg2000)
+    if (settings.clusterBackgroundCompression == PDF_COMPRESSION_JPEG2000)
         SaveDIBtoJP2(bytes, dib->size(), settings.clusterJp2kQuality, &background, EncodedDataWriter);
-    else if (settings.clusterBackgroundCompression == kEncodingJpeg)
+    else if (settings.clusterBackgroundCompression == PDF_COMPRESSION_JPEG)
         SaveDIBtoJPEG(bytes, dib->size(), settings.clusterJpegQuality, &background, EncodedDataWriter);
     dib.reset();
     if (!background.HasEncodedData())
@@ -100,7 +100,7 @@ int DrawLayer(ClusterContext& context, const CallbackArguments& call) {
     }
     ImageInfo encoded;
     const ImageInfo& scan = context.scan;
-    if (context.writer.Settings().clusterBwCompression == kEncodingJbig2)
+    if (context.writer.Settings().clusterBwCompression == PDF_COMPRESSION_JBIG2)
         SaveBWImageToJBig2(mask->data(), layer.width, layer.height,
                            static_cast<int>((layer.width + 31) / 32 * 4), 1, 0, scan.xDpi, scan.yDpi,
                            &encoded, EncodedDataWriter);
@@ -196,7 +196,7 @@ int MakeClusteredPage(ImagePageWriter& writer, const uint8_t* dib, size_t dibSiz
     HostLog::Write("ColorClustering end");
     // The compressor must not keep the host's callback once it is unloaded.
     library.SetLogCallback()(nullptr);
-    if (status != 0) {
+    if (status != COLORCLUSTERING_OK) {
         const char* text = library.ErrorString()(status);
         writer.SetColourClusterError(text ? text : "");
         HostLog::Write("ColorClustering failed: %s", text ? text : "");

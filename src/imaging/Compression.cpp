@@ -24,7 +24,7 @@ int SaveJbig2(ImageInfo& info) {
 
 // LZW, but Flate in archival output: no part of PDF/A allows LZW.
 int SaveLossless(ImageInfo& info, int& encodingType, int pdfOutputType) {
-    encodingType = pdfOutputType != 0 ? kEncodingFlate : kEncodingLzw;
+    encodingType = pdfOutputType != 0 ? PDF_COMPRESSION_FLATE : PDF_COMPRESSION_LZW;
     return SaveTiff(info, pdfOutputType != 0 ? kTiffDeflate : kTiffLzw);
 }
 
@@ -32,17 +32,17 @@ int EncodeAutomatically(int pdfVersion, ImageInfo& info, int& encodingType, int 
     const int bits = info.bitsPerPixel;
     if (bits == 1) {
         if (pdfVersion >= 14) {
-            encodingType = kEncodingJbig2;
-            if (SaveJbig2(info) == 0)
-                return 0;
+            encodingType = PDF_COMPRESSION_JBIG2;
+            if (SaveJbig2(info) == KIMG_OK)
+                return KIMG_OK;
             HostLog::Write("JBig2 compress failed, change to use Fax compress.");
             info.encodedData.clear();
         }
-        encodingType = kEncodingFax;
+        encodingType = PDF_COMPRESSION_CCITT_G4;
         return SaveTiff(info, kTiffFax);
     }
     if (bits > 8 || (bits == 8 && info.isGreyPalette)) {
-        encodingType = kEncodingJpeg;
+        encodingType = PDF_COMPRESSION_JPEG;
         return SaveDIBtoJPEG(info.dib, info.dibSize, quality == -1 ? 80 : quality, &info, EncodedDataWriter);
     }
     return SaveLossless(info, encodingType, pdfOutputType);
@@ -69,19 +69,19 @@ void LogCompressionNotApplied(int requested, int check, const ImageInfo& info, i
 int CheckCompression(int code, const ImageInfo& info, int pdfVersion) {
     const int bits = info.bitsPerPixel;
     switch (code) {
-    case kEncodingAutomatic:
-    case kEncodingLzw:
-    case kEncodingFlate:
+    case PDF_COMPRESSION_AUTO:
+    case PDF_COMPRESSION_LZW:
+    case PDF_COMPRESSION_FLATE:
         return PDF_OK;
-    case kEncodingFax:
+    case PDF_COMPRESSION_CCITT_G4:
         return bits == 1 ? PDF_OK : PDF_ERR_BIT_DEPTH;
-    case kEncodingJpeg:
+    case PDF_COMPRESSION_JPEG:
         return bits > 8 || (bits == 8 && info.isGreyPalette) ? PDF_OK : PDF_ERR_BIT_DEPTH;
-    case kEncodingJpeg2000:
+    case PDF_COMPRESSION_JPEG2000:
         if (pdfVersion < 15)
             return PDF_ERR_PDF_VERSION;
         return bits >= 8 ? PDF_OK : PDF_ERR_BIT_DEPTH;
-    case kEncodingJbig2:
+    case PDF_COMPRESSION_JBIG2:
         if (pdfVersion < 14)
             return PDF_ERR_PDF_VERSION;
         return bits == 1 ? PDF_OK : PDF_ERR_BIT_DEPTH;
@@ -94,22 +94,22 @@ int EncodeImage(int code, int pdfVersion, ImageInfo& info, int& encodingType, in
                 int pdfOutputType) {
     encodingType = code;
     switch (code) {
-    case kEncodingAutomatic:
+    case PDF_COMPRESSION_AUTO:
         return EncodeAutomatically(pdfVersion, info, encodingType, quality, pdfOutputType);
-    case kEncodingFax:
+    case PDF_COMPRESSION_CCITT_G4:
         return SaveTiff(info, kTiffFax);
-    case kEncodingLzw:
+    case PDF_COMPRESSION_LZW:
         return SaveLossless(info, encodingType, pdfOutputType);
-    case kEncodingFlate:
+    case PDF_COMPRESSION_FLATE:
         return SaveTiff(info, kTiffDeflate);
-    case kEncodingJpeg:
+    case PDF_COMPRESSION_JPEG:
         return SaveDIBtoJPEG(info.dib, info.dibSize, quality, &info, EncodedDataWriter);
-    case kEncodingJpeg2000:
+    case PDF_COMPRESSION_JPEG2000:
         return SaveDIBtoJP2(info.dib, info.dibSize, quality, &info, EncodedDataWriter);
-    case kEncodingJbig2:
+    case PDF_COMPRESSION_JBIG2:
         return SaveJbig2(info);
     default:
-        return 0;
+        return KIMG_OK;
     }
 }
 
@@ -118,11 +118,11 @@ int CheckAndEncode(int code, int pdfVersion, ImageInfo& info, int& encodingType,
     const int requested = code;
     const int check = CheckCompression(code, info, pdfVersion);
     if (check != PDF_OK)
-        code = kEncodingAutomatic;
+        code = PDF_COMPRESSION_AUTO;
     const int result = EncodeImage(code, pdfVersion, info, encodingType, quality, pdfOutputType);
-    if (result == 0 && check != PDF_OK)
+    if (result == KIMG_OK && check != PDF_OK)
         LogCompressionNotApplied(requested, check, info, pdfVersion, encodingType);
-    if (result == 0)
+    if (result == KIMG_OK)
         return PDF_OK;
     HostLog::Write("EncodeImage failed! error code is %d .\n", result);
     info.encodedData.clear();

@@ -4,16 +4,18 @@
 
 namespace kestrel {
 
-// Whether a requested compression code suits the image and the PDF version: 0, or 602 (bit depth), 603
-// (version too low), 605 (unknown code). Callers replace any refusal by the automatic choice.
+// Whether a requested compression code suits the image and the PDF version: PDF_OK, or
+// PDF_ERR_BIT_DEPTH, PDF_ERR_PDF_VERSION (version too low), PDF_ERR_COMPRESSION (unknown code). Callers
+// replace any refusal by the automatic choice.
 int CheckCompression(int code, const ImageInfo& info, int pdfVersion);
 
-// Encodes info's DIB with the code (0: the automatic choice by depth) into info's encoded data;
-// encodingType tells which encoding was made. 0, or the image library's non-zero result.
+// Encodes info's DIB with the code (PDF_COMPRESSION_AUTO: the automatic choice by depth) into info's
+// encoded data; encodingType tells which encoding was made, a PDF_COMPRESSION_* code (CCITT G4, LZW and
+// Flate come in a one-page TIFF). KIMG_OK, or the image library's failure.
 int EncodeImage(int code, int pdfVersion, ImageInfo& info, int& encodingType, int quality, int pdfOutputType);
 
 // The steps every image caller shares: check, fall back to the automatic choice, encode; an encoder
-// failure is logged for the host and becomes 604.
+// failure is logged for the host and becomes PDF_ERR_ENCODE.
 int CheckAndEncode(int code, int pdfVersion, ImageInfo& info, int& encodingType, int quality,
                    int pdfOutputType);
 

@@ -49,17 +49,17 @@ std::optional<ImageXObject> MakeImageXObject(ObjectsContext& objects, const Imag
     // PDF/A-1 (output types 1 and 2) takes ICC profiles of version 2 only; a newer one is left out.
     const bool iccVersion4 = pdfOutputType != 1 && pdfOutputType != 2;
     switch (encodingType) {
-    case kEncodingJpeg:
+    case PDF_COMPRESSION_JPEG:
         return CreateImageXObjectFromJPGStream(objects, bytes, size, iccVersion4);
-    case kEncodingJpeg2000:
+    case PDF_COMPRESSION_JPEG2000:
         return CreateImageXObjectFromJP2Stream(objects, bytes, size, info.width, info.height, info.components,
                                                iccVersion4);
-    case kEncodingJbig2:
+    case PDF_COMPRESSION_JBIG2:
         return CreateAndWriteImageXObjectFromJBig2Information(objects, bytes, size, 0, info.width,
                                                               info.height, false);
-    case kEncodingFax:
-    case kEncodingLzw:
-    case kEncodingFlate:
+    case PDF_COMPRESSION_CCITT_G4:
+    case PDF_COMPRESSION_LZW:
+    case PDF_COMPRESSION_FLATE:
         return CreateImageXObjectFromTIFFFile(objects, bytes, size, iccVersion4);
     default:
         return std::nullopt;

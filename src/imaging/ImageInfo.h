@@ -6,18 +6,6 @@
 
 namespace kestrel {
 
-// The encodings an image carries on its way to a page; the same numbers are the compression codes a
-// host passes (0 asks for the automatic choice).
-enum EncodingType : int {
-    kEncodingAutomatic = 0,
-    kEncodingFax = 2,  // CCITT Group 4 in a one-page TIFF
-    kEncodingLzw = 3,  // LZW in a one-page TIFF
-    kEncodingJpeg = 5, // JPEG
-    kEncodingJpeg2000 = 6,
-    kEncodingJbig2 = 7,
-    kEncodingFlate = 8, // Deflate in a one-page TIFF
-};
-
 // One image on its way to a page: the bitmap's geometry, its encoded bytes and, for JPEG pass-through,
 // the EXIF orientation.
 struct ImageInfo {

@@ -38,7 +38,8 @@ int EncodeDib(ImagePageWriter& writer, const uint8_t* dib, size_t dibSize, int c
 bool PassThroughOrientation(const WriterSettings& settings, const uint8_t* bytes, size_t size,
                             int& orientation) {
     orientation = 0;
-    if ((settings.compression != 0 && settings.compression != 5) || settings.jpegMode == 2)
+    if ((settings.compression != PDF_COMPRESSION_AUTO && settings.compression != PDF_COMPRESSION_JPEG) ||
+        settings.jpegMode == 2)
         return false;
     int format = KIMG_FORMAT_UNKNOWN;
     if (kestrFindMemoryFormatStream(bytes, size, &format) != KIMG_OK || format != KIMG_FORMAT_JPEG)
@@ -76,7 +77,7 @@ int AddEncodedImageToPage(ImagePageWriter& writer, PDFPage& page, const char* pl
     if (PassThroughOrientation(writer.Settings(), bytes, size, info.orientation)) {
         info.borrowedData = bytes;
         info.borrowedSize = size;
-        return DrawPlacedImage(writer, &page, placementJson, info, kEncodingJpeg);
+        return DrawPlacedImage(writer, &page, placementJson, info, PDF_COMPRESSION_JPEG);
     }
     void* decoded = nullptr;
     size_t decodedSize = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <kestrelpdf/kestrelpdf.h>
+
 #include <optional>
 #include <string>
 
@@ -10,11 +12,11 @@ struct WriterSettings {
     bool docCompressorEnabled = false;
     int clusterSensitivity = 50;
     int clusterCompressLevel = 50;
-    int clusterBackgroundCompression = 6;
-    int clusterBwCompression = 7;
+    int clusterBackgroundCompression = PDF_COMPRESSION_JPEG2000;
+    int clusterBwCompression = PDF_COMPRESSION_JBIG2;
     int clusterJpegQuality = 80;
     int clusterJp2kQuality = 40;
-    int compression = 0;
+    int compression = PDF_COMPRESSION_AUTO;
     int pdfVersion = 15;
     int quality = -1;
     int pdfOutputType = 0;

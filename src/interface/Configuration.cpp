@@ -7,6 +7,8 @@
 #include "engine/PdfTextString.h"
 #include "interface/WriterInstance.h"
 
+#include <kestrelpdf/kestrelpdf.h>
+
 #include <algorithm>
 
 namespace kestrel {
@@ -37,30 +39,36 @@ void ReadCompression(const Json::Value& root, WriterSettings& settings) {
     auto compression = json::Integer(Member(root, "compression"));
     if (!compression)
         return;
-    int code = *compression == 1 ? 2 : *compression == 4 ? 7 : *compression;
-    static const int kAccepted[] = {0, 2, 3, 5, 6, 7};
+    // The key keeps two codes of its own: 1 for CCITT G4 and 4 for JBIG2.
+    constexpr int kConfigurationCcittG4 = 1, kConfigurationJbig2 = 4;
+    int code = *compression == kConfigurationCcittG4 ? PDF_COMPRESSION_CCITT_G4
+               : *compression == kConfigurationJbig2 ? PDF_COMPRESSION_JBIG2
+                                                     : *compression;
+    static const int kAccepted[] = {PDF_COMPRESSION_AUTO, PDF_COMPRESSION_CCITT_G4, PDF_COMPRESSION_LZW,
+                                    PDF_COMPRESSION_JPEG, PDF_COMPRESSION_JPEG2000, PDF_COMPRESSION_JBIG2};
     if (std::find(std::begin(kAccepted), std::end(kAccepted), code) == std::end(kAccepted))
-        code = 0;
+        code = PDF_COMPRESSION_AUTO;
     settings.compression = code;
-    if (code == 7)
+    if (code == PDF_COMPRESSION_JBIG2)
         RaiseVersion(settings, 14);
-    if (code == 6)
+    if (code == PDF_COMPRESSION_JPEG2000)
         RaiseVersion(settings, 15);
 }
 
 // Returns whether "quality" was accepted.
 bool ReadQuality(const Json::Value& root, WriterSettings& settings) {
     const int compression = settings.compression;
-    if (compression != 0 && compression != 5 && compression != 6)
+    if (compression != PDF_COMPRESSION_AUTO && compression != PDF_COMPRESSION_JPEG &&
+        compression != PDF_COMPRESSION_JPEG2000)
         return false;
     auto quality = json::Integer(Member(root, "quality"));
     if (quality && InRange(*quality, 0, 100)) {
         settings.quality = *quality;
         return true;
     }
-    if (compression == 5)
+    if (compression == PDF_COMPRESSION_JPEG)
         settings.quality = 80;
-    else if (compression == 6)
+    else if (compression == PDF_COMPRESSION_JPEG2000)
         settings.quality = 40;
     return false;
 }
@@ -114,8 +122,8 @@ void ReadDocCompressor(const Json::Value& root, WriterSettings& settings, bool q
         settings.clusterCompressLevel = *level;
     if (auto background = json::Number(Member(compressor, "backgroundCompression")))
         settings.clusterBackgroundCompression = *background;
-    else if (settings.compression == 5)
-        settings.clusterBackgroundCompression = 5;
+    else if (settings.compression == PDF_COMPRESSION_JPEG)
+        settings.clusterBackgroundCompression = PDF_COMPRESSION_JPEG;
     if (auto bw = json::Number(Member(compressor, "bwCompression")))
         settings.clusterBwCompression = *bw;
     if (auto jpeg = json::Number(Member(compressor, "jpegQuality")))
@@ -210,16 +218,16 @@ std::string ReadOutputType(const Json::Value& root, WriterSettings& settings, Wr
         return "\"pdfOutputType\" " + std::to_string(*outputType) + " (archival) cannot be encrypted";
     settings.pdfOutputType = *outputType;
     options.embedFonts = true;
-    if (settings.compression == 3)
-        settings.compression = 8;
+    if (settings.compression == PDF_COMPRESSION_LZW)
+        settings.compression = PDF_COMPRESSION_FLATE;
     if (*outputType <= 2) {
-        if (settings.compression == 6) {
-            settings.compression = 5;
+        if (settings.compression == PDF_COMPRESSION_JPEG2000) {
+            settings.compression = PDF_COMPRESSION_JPEG;
             settings.quality = 80;
         }
         // PDF/A-1 has no JPEG 2000: layered pages keep their background in JPEG.
-        if (settings.clusterBackgroundCompression == 6)
-            settings.clusterBackgroundCompression = 5;
+        if (settings.clusterBackgroundCompression == PDF_COMPRESSION_JPEG2000)
+            settings.clusterBackgroundCompression = PDF_COMPRESSION_JPEG;
     } else {
         RaiseVersion(settings, 15);
     }
