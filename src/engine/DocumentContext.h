@@ -34,7 +34,7 @@ public:
     // ---- the document ----
     Status PutFileHeader(int version);
     Status WritePage(const PageDictionary& page);
-    // 4 for a missing identifier or profile (shorter than 128 bytes), else 0.
+    // PDF_ERR_INVALID_ARGUMENT for a missing identifier or profile (shorter than 128 bytes), else PDF_OK.
     int AddOutputIntent(int subtype, const std::string& outputCondition, const std::string& identifier,
                         const std::string& registryName, const std::string& info, const std::string& profile);
     void SetDocumentInformation(const DocumentInformation& information) { information_ = information; }

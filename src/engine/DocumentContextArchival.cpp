@@ -6,6 +6,8 @@
 #include "engine/PdfTextString.h"
 #include "engine/XmpPacket.h"
 
+#include <kestrelpdf/kestrelpdf.h>
+
 namespace kestrel {
 
 namespace {
@@ -64,7 +66,7 @@ int DocumentContext::AddOutputIntent(int subtype, const std::string& outputCondi
                                      const std::string& identifier, const std::string& registryName,
                                      const std::string& info, const std::string& profile) {
     if (identifier.empty() || profile.size() < 128)
-        return 4;
+        return PDF_ERR_INVALID_ARGUMENT;
     if (subtype != 0)
         SetOutputType(subtype);
     OutputIntentRecord record;
@@ -76,7 +78,7 @@ int DocumentContext::AddOutputIntent(int subtype, const std::string& outputCondi
     record.components = OutputIntentRecord::ComponentsOfProfile(profile);
     record.profile = profile;
     outputIntents_.push_back(std::move(record));
-    return 0;
+    return PDF_OK;
 }
 
 Status DocumentContext::WriteOutputIntents() {

@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t kCoreHeader = 40;              // BITMAPINFOHEADER
 constexpr uint32_t kV4Header = 108;               // BITMAPV4HEADER
 constexpr uint32_t kV5Header = 124;               // BITMAPV5HEADER
+constexpr uint32_t kUncompressed = 0;             // BI_RGB
 constexpr uint32_t kBitFields = 3;                // BI_BITFIELDS
 constexpr uint32_t kEmbeddedProfile = 0x4D424544; // PROFILE_EMBEDDED
 constexpr uint32_t kImagesIntent = 4;             // LCS_GM_IMAGES
@@ -96,7 +97,7 @@ int DibIntake::Read(const uint8_t* dib, size_t size, bool keepProfile) {
             return PDF_ERR_IMAGE_LOAD;
         if (headerSize == kCoreHeader)
             tableOffset += 12;
-    } else if (compression != 0) {
+    } else if (compression != kUncompressed) {
         return PDF_ERR_IMAGE_LOAD;
     }
     const uint32_t clrUsed = Le32(dib + 32);
@@ -122,7 +123,7 @@ int DibIntake::Read(const uint8_t* dib, size_t size, bool keepProfile) {
     const uint64_t profileSize = headerSize == kV5Header ? Le32(dib + 116) : 0;
     const bool profile = keepProfile && headerSize == kV5Header && Le32(dib + 56) == kEmbeddedProfile &&
                          profileSize > 0 && profileAt + profileSize <= size;
-    if (headerSize == kCoreHeader && compression == 0)
+    if (headerSize == kCoreHeader && compression == kUncompressed)
         return PDF_OK;
     const int code =
         Normalise(tableOffset, entries * 4, static_cast<size_t>(pixelBytes),

@@ -118,7 +118,7 @@ int MakePagesFromSource(ImagePageWriter& writer, void* userData, unsigned int co
         size_t size = 0;
         const int supplied = source(userData, &raw, &size, LibraryBufferAllocator, count, index);
         HostBuffer buffer(raw);
-        if (supplied != 0)
+        if (supplied != PDF_OK)
             return supplied;
         if (!buffer)
             return PDF_OK;
