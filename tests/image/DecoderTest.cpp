@@ -510,6 +510,43 @@ TEST(PnmDecoder, PlainAndRawVariants) {
     }
 }
 
+// A PNM file is read in one pass through a buffer instead of whole: rows longer than the buffer, a
+// header longer than it, every sample size, and the same files cut short.
+TEST(PnmDecoder, FilesReadInOnePassDecodeAsInMemory) {
+    Random random(7);
+    auto noise = [&](size_t count) {
+        std::string bytes(count, '\0');
+        for (char& byte : bytes)
+            byte = char(random.next());
+        return bytes;
+    };
+    const std::vector<std::string> files = {
+        "P6 30000 3 255\n" + noise(30000 * 3 * 3),
+        "P6\n# " + std::string(70000, 'c') + "\n2 2\n255\n" + noise(12),
+        "P5 300 200 100\n" + noise(300 * 200),
+        "P6 7 5 1000\n" + noise(7 * 5 * 3 * 2),
+        "P4 19 3\n" + noise(3 * 3),
+        "P2\n# grey\n3 1 7\n0 7 3",
+        "P3 2 1 255\n0 0 0 10 20 3",
+    };
+    const std::string path = tempPath("onepass.pnm");
+    for (const std::string& file : files)
+        for (size_t length : {file.size(), file.size() - 1, file.size() / 2, size_t(2)}) {
+            const Bytes bytes(file.begin(), file.begin() + long(length));
+            writeFile(path, bytes);
+            Collector fromFile, fromMemory;
+            const int fileCode =
+                loadMultiImage(path.c_str(), &fromFile, collectCount, collect, collectDone, nullptr);
+            const int memoryCode = loadMultiImageFromMem(bytes.data(), bytes.size(), &fromMemory,
+                                                         collectCount, collect, collectDone, nullptr);
+            const std::string what = file.substr(0, 8) + " cut to " + std::to_string(length);
+            EXPECT_EQ(fileCode, memoryCode) << what;
+            EXPECT_EQ(fileCode == 0, length == file.size()) << what;
+            EXPECT_TRUE(fromFile.outputs == fromMemory.outputs) << what;
+        }
+    std::remove(path.c_str());
+}
+
 TEST(Loaders, FileLoaderAndOnePageLoaderAgreeWithTheMemoryLoader) {
     const Bytes png = makePng(3, 2, 8, 0, {{0, 128, 255}, {1, 2, 3}});
     const std::string path = tempPath("loader.png");

@@ -236,6 +236,19 @@ bool AddJpegPage(PdfWriter* writer, const Request& request, const std::string& b
     return true;
 }
 
+// Whether a file begins as a JPEG does: only those are read whole here, the library reads the others
+// itself (a raw scan read here would sit in memory next to its decoded pixels).
+bool StartsAsJpeg(const std::string& path) {
+    unsigned char start[3] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    const bool jpeg =
+        std::fread(start, 1, 3, file) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+    std::fclose(file);
+    return jpeg;
+}
+
 // The progress line by pages: the library tells each page it makes of a file with the file's image
 // count; an input not started yet counts as one page until then.
 class PageProgress {
@@ -324,7 +337,7 @@ int ImagesCommand(int argc, char** argv) {
         ImageNotes::Clear();
         std::string reason;
         // Only JPEGs can take kpdf's own path: other files are not read here.
-        if (!input.read && request.jpegAllowed && request.jpegMode != 2)
+        if (!input.read && request.jpegAllowed && request.jpegMode != 2 && StartsAsJpeg(input.name))
             input.read = ReadInput(input.name, input.bytes, reason);
         if (input.read && AddJpegPage(writer, request, input.bytes, code))
             progress.PageMade();

@@ -4,6 +4,8 @@
 
 namespace kimg {
 
+class ByteInput;
+class FileInput;
 class ImageSink;
 
 // Each decoder reads one format, checks every size against the limits and fails with a status.
@@ -14,9 +16,11 @@ void decodeBmp(ByteSpan bytes, ImageSink& sink);
 void decodeGif(ByteSpan bytes, ImageSink& sink);
 void decodeWebp(ByteSpan bytes, ImageSink& sink);
 void decodeJpeg2000(ByteSpan bytes, ImageSink& sink);
-void decodePnm(ByteSpan bytes, ImageSink& sink);
+void decodePnm(ByteInput& input, ImageSink& sink);
 
 // Picks the decoder from the bytes' signature.
 void decodeImage(ByteSpan bytes, ImageSink& sink);
+// The same for a file, which formats decoded in one pass read as they go.
+void decodeImageFile(FileInput& file, ImageSink& sink);
 
 } // namespace kimg

@@ -4,12 +4,11 @@
 #include "core/Delivery.h"
 #include "core/Error.h"
 #include "core/ExportGuard.h"
-#include "core/MappedBuffer.h"
+#include "core/FileInput.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
 #include "exports/BufferHandOff.h"
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,8 +16,6 @@
 using namespace kimg;
 
 namespace {
-
-constexpr long kMaxFileSize = long(1) << 30;
 
 // Passes each image to the caller's callbacks as soon as it is decoded.
 class CallbackSink : public ImageSink {
@@ -60,23 +57,6 @@ public:
     std::optional<Bitmap> first;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::unique_ptr<MappedBuffer> readWholeFile(const char* path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    require(file != nullptr, Status::io);
-    require(std::fseek(file.get(), 0, SEEK_END) == 0, Status::io);
-    const long size = std::ftell(file.get());
-    require(size >= 0, Status::io);
-    require(size <= kMaxFileSize, Status::tooLarge);
-    require(std::fseek(file.get(), 0, SEEK_SET) == 0, Status::io);
-    auto bytes = std::make_unique<MappedBuffer>(static_cast<size_t>(size));
-    require(std::fread(bytes->data(), 1, bytes->size(), file.get()) == bytes->size(), Status::io);
-    return bytes;
-}
-
 } // namespace
 
 extern "C" {
@@ -86,9 +66,9 @@ KIMG_API int loadMultiImage(const char* utf8Path, void* userData, KimgImageCount
                             int* /*reserved*/) {
     return guardExport([&] {
         require(utf8Path != nullptr && receiver != nullptr, Status::argument);
-        const std::unique_ptr<MappedBuffer> bytes = readWholeFile(utf8Path);
+        FileInput file(utf8Path);
         CallbackSink sink(userData, onImageCount, receiver, onImageDone);
-        decodeImage(ByteSpan{bytes->data(), bytes->size()}, sink);
+        decodeImageFile(file, sink);
     });
 }
 
