@@ -6,6 +6,7 @@
 #   demo   what scripts/demo.sh needs besides the build
 #   bench  what the benchmarks need besides the build
 #   fuzz   clang for libFuzzer builds
+#   python the Python package (scripts/python.sh)
 # Without a list, every list is installed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

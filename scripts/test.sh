@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test, then checks the
-# installed package the way a user consumes it (CMake package and pkg-config, writer and reader).
+# installed package the way a user consumes it (CMake package and pkg-config, writer and reader, and
+# the Python package's tests).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -33,6 +34,8 @@ qpdf --check "$examples/pages.pdf"
 "$examples/read-info-pc" "$examples/pages-pc.pdf" | grep -x "pages: 2"
 "$examples/guide/text-and-paths" "$examples/page.pdf"
 qpdf --check "$examples/page.pdf"
+# The Python package over the installed library (scripts/python.sh, run by build.sh): its tests.
+"$root/build/venv/bin/python" -m pytest -q -p no:cacheprovider "$root/python/tests"
 # The tool's manual page and completion, installed beside it.
 test -f "$prefix/share/man/man1/kpdf.1" && test -f "$prefix/share/bash-completion/completions/kpdf"
 echo "all tests passed"

@@ -1,0 +1,184 @@
+"""The writer's configuration JSON from Python keyword arguments (docs/json/configuration.md)."""
+
+import datetime
+import json
+import re
+from dataclasses import dataclass, field
+from typing import Any, Dict, Iterable, Optional, Sequence, Tuple, Union
+
+from . import _checks as checks
+from ._errors import ArgumentTypeError, InvalidArgumentError
+
+# Compression names, as kpdf images takes them; the page-making calls take no Flate code, which archival
+# output makes of LZW.
+COMPRESSIONS: Dict[str, int] = {"auto": 0, "g4": 2, "lzw": 3, "jpeg": 5, "jpeg2000": 6, "jp2": 6, "jbig2": 7,
+                                "flate": 3}
+# The placement calls take their own code, Flate included.
+IMAGE_COMPRESSIONS: Dict[str, int] = dict(COMPRESSIONS, flate=8)
+ARCHIVAL: Dict[str, int] = {"1a": 1, "1b": 2, "2a": 3, "2b": 4}
+PAGE_TYPES: Dict[str, int] = {"a4": 2, "a4-landscape": 3, "a3": 4, "a3-landscape": 5, "letter": 6,
+                              "letter-landscape": 7, "legal": 8, "legal-landscape": 9}
+PERMISSIONS: Dict[str, int] = {"print": 0x4, "modify": 0x8, "copy": 0x10, "annotate": 0x20, "fill_forms": 0x100,
+                               "accessibility": 0x200, "assemble": 0x400, "print_high": 0x800}
+_LANGUAGE = re.compile(r"[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*\Z")
+_VERSION = re.compile(r"1\.[0-7]\Z")
+
+
+@dataclass
+class Encryption:
+    """The standard security handler's settings: ``permissions`` are names of ``PERMISSIONS`` or their sum."""
+
+    user_password: str = ""
+    owner_password: str = ""
+    permissions: Union[int, Iterable[str]] = ()
+
+    def json(self) -> Dict[str, Any]:
+        flags = self.permissions
+        if isinstance(flags, int) and not isinstance(flags, bool):
+            flags = checks.integer("encrypt permissions", flags, 0, 0xFFFFFFFF)
+        else:
+            if isinstance(flags, str):
+                flags = [flags]
+            flags = sum(checks.choice("encrypt permission", name, PERMISSIONS) for name in flags)
+        return {"enabled": True,
+                "userPassword": checks.text("encrypt user_password", self.user_password),
+                "ownerPassword": checks.text("encrypt owner_password", self.owner_password),
+                "userPermissionFlags": flags or 1}
+
+
+@dataclass
+class Mrc:
+    """The colour-clustering compressor ("layered pages"): ``background`` is "jpeg" or "jpeg2000"."""
+
+    sensitivity: int = 50
+    compress_level: int = 50
+    background: Optional[str] = None
+    jpeg_quality: Optional[int] = None
+    jp2k_quality: Optional[int] = None
+
+    def json(self) -> Dict[str, Any]:
+        result: Dict[str, Any] = {
+            "enabled": True,
+            "sensitivity": checks.integer("mrc sensitivity", self.sensitivity, 0, 100),
+            "compressLevel": checks.integer("mrc compress_level", self.compress_level, 0, 100)}
+        if self.background is not None:
+            result["backgroundCompression"] = checks.choice("mrc background", self.background,
+                                                            {"jpeg": 5, "jpeg2000": 6, "jp2": 6})
+        if self.jpeg_quality is not None:
+            result["jpegQuality"] = checks.integer("mrc jpeg_quality", self.jpeg_quality, 0, 100)
+        if self.jp2k_quality is not None:
+            result["jp2kQuality"] = checks.integer("mrc jp2k_quality", self.jp2k_quality, 0, 100)
+        return result
+
+
+def pdf_date(name: str, value: Any) -> str:
+    """A PDF date from a datetime (naive ones are local time) or a "D:..." text."""
+    if isinstance(value, datetime.datetime):
+        moment = value if value.tzinfo else value.astimezone()
+        offset = moment.utcoffset() or datetime.timedelta(0)
+        minutes = int(offset.total_seconds()) // 60
+        sign = "+" if minutes >= 0 else "-"
+        minutes = abs(minutes)
+        return moment.strftime("D:%Y%m%d%H%M%S") + f"{sign}{minutes // 60:02d}'{minutes % 60:02d}'"
+    date = checks.text(name, value)
+    if not date.startswith("D:"):
+        raise InvalidArgumentError(f"{name} must be a datetime or a PDF date \"D:YYYYMMDDHHmmSS...\", "
+                                   f"not {value!r}")
+    return date
+
+
+def version_text(value: Any) -> str:
+    """A PDF version "1.0".."1.7" from that text, a float such as 1.7 or an integer such as 17."""
+    if isinstance(value, bool):
+        raise ArgumentTypeError(f"version must be \"1.0\" to \"1.7\", not {value!r}")
+    if isinstance(value, int) and 10 <= value <= 17:
+        return f"1.{value - 10}"
+    if isinstance(value, float) and f"{value:.1f}" == str(value):
+        value = str(value)
+    if isinstance(value, str) and _VERSION.match(value.strip()):
+        return value.strip()
+    raise InvalidArgumentError(f"version must be \"1.0\" to \"1.7\" (or 10 to 17), not {value!r}")
+
+
+def page_size(value: Any) -> Dict[str, Any]:
+    """The configuration keys of a fixed size for image pages: a paper name or (width, height) in points."""
+    if isinstance(value, str):
+        if value.lower() == "fit":
+            return {}
+        return {"pageType": checks.choice("page_size", value, PAGE_TYPES)}
+    width, height = checks.size("page_size", value)
+    if width < 1 or height < 1:
+        raise InvalidArgumentError(f"page_size sides must be at least 1 point, not {value!r}")
+    return {"pageType": 1, "pageWidth": width, "pageHeight": height}
+
+
+INFORMATION = {"title": "title", "author": "author", "subject": "subject", "keywords": "keyWords",
+               "creator": "creator", "producer": "producer"}
+
+
+def configuration(*, pdfa: Optional[str], compression: str, quality: Optional[int], version: Any,
+                  page_size_value: Any, default_resolution: Optional[int], jpeg_mode: int,
+                  mrc: Union[None, bool, Mrc, Dict[str, Any]], encrypt: Union[None, Encryption, Dict[str, Any]],
+                  compress_streams: Optional[bool], embed_fonts: Optional[bool], language: Optional[str],
+                  font_folders: Optional[Sequence[Any]], information: Dict[str, Any],
+                  creation_date: Any, modified_date: Any) -> Dict[str, Any]:
+    """The configuration object, every value checked."""
+    config: Dict[str, Any] = {"compression": checks.choice("compression", compression, COMPRESSIONS)}
+    if pdfa is not None:
+        config["pdfOutputType"] = checks.choice("pdfa", pdfa, ARCHIVAL)
+    elif isinstance(compression, str) and compression.lower() == "flate":
+        raise InvalidArgumentError("compression \"flate\" is the lossless encoding of archival output: give pdfa "
+                                   "too, or use \"lzw\"")
+    if quality is not None:
+        config["quality"] = checks.integer("quality", quality, 0, 100)
+    if version is not None:
+        config["version"] = version_text(version)
+    if page_size_value is not None:
+        config.update(page_size(page_size_value))
+    if default_resolution is not None:
+        config["defaultResolution"] = checks.integer("default_resolution", default_resolution, 1, 65535)
+    config["jpegMode"] = checks.integer("jpeg_mode", jpeg_mode, 0, 2)
+    if mrc is not None and mrc is not False:
+        if mrc is True:
+            mrc = Mrc()
+        elif isinstance(mrc, dict):
+            mrc = Mrc(**mrc)
+        if not isinstance(mrc, Mrc):
+            raise ArgumentTypeError(f"mrc must be True, a dict or a kestrelpdf.Mrc, not {type(mrc).__name__}")
+        config["docCompressor"] = mrc.json()
+    if encrypt is not None:
+        if pdfa is not None:
+            raise InvalidArgumentError("archival output (pdfa) cannot be encrypted: leave out encrypt or pdfa")
+        if isinstance(encrypt, dict):
+            encrypt = Encryption(**encrypt)
+        if not isinstance(encrypt, Encryption):
+            raise ArgumentTypeError(f"encrypt must be a dict or a kestrelpdf.Encryption, not "
+                                    f"{type(encrypt).__name__}")
+        config["encryptOptions"] = encrypt.json()
+    options = {}
+    if compress_streams is not None:
+        options["compressStreams"] = checks.flag("compress_streams", compress_streams)
+    if embed_fonts is not None:
+        options["embedFonts"] = checks.flag("embed_fonts", embed_fonts)
+    if options:
+        config["createOptions"] = options
+    if language is not None:
+        if not _LANGUAGE.match(checks.text("language", language)):
+            raise InvalidArgumentError(f"language must be a language tag such as \"en-US\", not {language!r}")
+        config["language"] = language
+    if font_folders is not None:
+        if isinstance(font_folders, (str, bytes)):
+            font_folders = [font_folders]
+        config["systemFontPath"] = [checks.path("font_folders", folder) for folder in font_folders]
+    for name, value in information.items():
+        if value is not None:
+            config[INFORMATION[name]] = checks.text(name, value)
+    if creation_date is not None:
+        config["creationDate"] = pdf_date("creation_date", creation_date)
+    if modified_date is not None:
+        config["modifiedDate"] = pdf_date("modified_date", modified_date)
+    return config
+
+
+def to_json(value: Dict[str, Any]) -> str:
+    return json.dumps(value, ensure_ascii=False, allow_nan=False)

@@ -1,0 +1,157 @@
+"""Writing: every kind of content, read back by independent tools (qpdf, pikepdf, poppler, MuPDF)."""
+
+import datetime
+import io
+import threading
+
+import numpy
+import pikepdf
+import pytest
+from PIL import Image
+
+import kestrelpdf
+from conftest import pdftotext, qpdf_check
+
+
+def test_drawn_page_holds_its_text_path_image_and_annotation(in_tmp):
+    with kestrelpdf.Writer("drawn.pdf", title="Drawn", author="Tests",
+                           creation_date=datetime.datetime(2024, 1, 31, 12, 0, tzinfo=datetime.timezone.utc)) as w:
+        with w.new_page(595, 842) as page:
+            page.text("Grüße aus Python", (72, 770), size=20)
+            page.path([(72, 700, "move"), (300, 700, "line"), (300, 600, "line", True)], fill="nonzero",
+                      fill_color=(200, 0, 0), dash=[4, 2])
+            page.image(numpy.full((20, 40, 3), (0, 0, 255), numpy.uint8), (72, 400), size=(80, 40),
+                       compression="flate")
+            page.annotation("Square", [100, 100, 200, 150], color=[0, 0, 255], interior_color=[220, 220, 255],
+                            contents="box")
+    qpdf_check("drawn.pdf")
+    assert "Grüße aus Python" in pdftotext("drawn.pdf")
+    with pikepdf.open("drawn.pdf") as pdf:
+        assert str(pdf.docinfo["/Title"]) == "Drawn" and str(pdf.docinfo["/Author"]) == "Tests"
+        assert str(pdf.docinfo["/CreationDate"]).startswith("D:20240131120000")
+        page = pdf.pages[0]
+        assert [float(v) for v in page.mediabox] == [0, 0, 595, 842]
+        annotation = page.Annots[0]
+        assert annotation.Subtype == "/Square" and str(annotation.Contents) == "box"
+    pixels = kestrelpdf.open("drawn.pdf").render(0, dpi=72)
+    assert tuple(pixels[842 - 420, 110]) == (0, 0, 255)  # the image's blue, top row first
+    assert tuple(pixels[842 - 650, 290]) == (200, 0, 0)  # inside the filled path
+
+
+def test_image_pages_of_every_input_kind(samples):
+    picture = Image.open(samples / "colour-page.png")
+    with kestrelpdf.Writer(None, compression="auto") as w:
+        made = w.add_image_pages(samples / "colour-page.jpg", (samples / "grey-page.pgm").read_bytes(),
+                                 numpy.zeros((30, 20), numpy.uint8), picture, str(samples / "bilevel-pages.tif"))
+    assert made == 1 + 1 + 1 + 1 + 3 == w.page_count
+    with pikepdf.open(io.BytesIO(w.data)) as pdf:
+        assert len(pdf.pages) == 7
+        jpeg = next(iter(pdf.pages[0].images.values()))
+        # A JPEG file goes in as it is.
+        assert jpeg.Filter == "/DCTDecode" and jpeg.read_raw_bytes() == (samples / "colour-page.jpg").read_bytes()
+        assert next(iter(pdf.pages[4].images.values())).Filter == "/JBIG2Decode"
+
+
+def test_array_page_renders_back_to_its_pixels():
+    grey = numpy.tile(numpy.arange(0, 256, 4, dtype=numpy.uint8), (48, 1))  # 64 x 48 at 72 dpi
+    rgb = numpy.zeros((30, 40, 3), numpy.uint8)
+    rgb[..., 0], rgb[5:, 3:, 1], rgb[:, 20:, 2] = 255, 128, 64
+    with kestrelpdf.Writer(None, compression="lzw") as w:
+        w.add_image_pages([grey, rgb], dpi=72)
+    document = kestrelpdf.open(w.data)
+    assert numpy.array_equal(document.render(0, dpi=72, grey=True), grey)
+    assert numpy.array_equal(document.render(1, dpi=72), rgb)
+
+
+def test_bilevel_array_keeps_black_and_white():
+    pattern = numpy.zeros((64, 64), bool)
+    pattern[::2] = True
+    with kestrelpdf.Writer(None) as w:
+        w.add_image_pages(pattern, dpi=72)
+    assert numpy.array_equal(kestrelpdf.open(w.data).render(0, dpi=72, grey=True) > 127, pattern)
+
+
+def test_archival_output_declares_its_part(in_tmp, samples):
+    with kestrelpdf.Writer("archive.pdf", pdfa="2b", title="Archive") as w:
+        w.add_image_pages(samples / "colour-page.png")
+    qpdf_check("archive.pdf")
+    with pikepdf.open("archive.pdf") as pdf:
+        meta = pdf.open_metadata()
+        assert meta["pdfaid:part"] == "2" and meta["pdfaid:conformance"] == "B"
+    assert kestrelpdf.Kind.PDFA in kestrelpdf.open("archive.pdf").kind
+
+
+def test_encrypted_output_needs_its_password(in_tmp):
+    with kestrelpdf.Writer("secret.pdf", version="1.7",
+                           encrypt=kestrelpdf.Encryption("user", "owner", ["print", "copy"])) as w:
+        with w.new_page(200, 200) as page:
+            page.text("hidden words", (10, 100))
+    with pytest.raises(kestrelpdf.PasswordError) as caught:
+        kestrelpdf.open("secret.pdf")
+    assert caught.value.code == 802
+    document = kestrelpdf.open("secret.pdf", password="user")
+    assert document.info["encrypted"] and kestrelpdf.Kind.ENCRYPTED in document.kind
+    with pikepdf.open("secret.pdf", password="owner") as pdf:
+        assert pdf.encryption.R == 4 and pdf.allow.extract
+    assert "hidden words" in pdftotext("secret.pdf", password="user")
+
+
+def test_watermarks(samples):
+    png = (samples / "colour-page.png").read_bytes()
+    with kestrelpdf.Writer(None) as w:
+        w.set_watermark("CONFIDENTIAL", font_size=30, color=(200, 0, 0), opacity=0.5)
+        w.add_image_pages(numpy.full((300, 300), 255, numpy.uint8), dpi=72)
+        w.remove_watermark()
+        w.add_image_pages(numpy.full((300, 300), 255, numpy.uint8), dpi=72)
+        mark = w.image_watermark(png, size=(100, 140), opacity=0.5)
+        for _ in range(2):
+            with w.new_page(300, 300) as page:
+                page.watermark(mark)
+    with open("marked.pdf", "wb") as stream:
+        stream.write(w.data)
+    assert "CONFIDENTIAL" in pdftotext("marked.pdf", 0) and "CONFIDENTIAL" not in pdftotext("marked.pdf", 1)
+    with pikepdf.open("marked.pdf") as pdf:
+        forms = [{value.objgen for _, value in pdf.pages[i].Resources.XObject.items()} for i in (2, 3)]
+        # One form, written once, painted on both pages.
+        assert len(forms[0]) == 1 and forms[0] == forms[1]
+
+
+def test_unfinished_file_writer_leaves_the_path_as_it_was(in_tmp):
+    (in_tmp / "kept.pdf").write_bytes(b"old")
+    with pytest.raises(RuntimeError):
+        with kestrelpdf.Writer("kept.pdf") as w:
+            w.add_image_pages(numpy.zeros((10, 10), numpy.uint8))
+            raise RuntimeError("stop")
+    assert (in_tmp / "kept.pdf").read_bytes() == b"old"
+
+
+def test_threads_write_at_once(in_tmp, samples):
+    jpeg = (samples / "colour-page.jpg").read_bytes()
+    failures = []
+
+    def write(index):
+        try:
+            with kestrelpdf.Writer(f"thread-{index}.pdf", jpeg_mode=2) as w:
+                w.add_image_pages([jpeg] * 3)
+        except Exception as error:  # reported below, on the main thread
+            failures.append(error)
+
+    threads = [threading.Thread(target=write, args=(i,)) for i in range(6)]
+    [t.start() for t in threads]
+    [t.join() for t in threads]
+    assert not failures
+    for i in range(6):
+        qpdf_check(f"thread-{i}.pdf")
+        assert len(kestrelpdf.open(f"thread-{i}.pdf")) == 3
+
+
+def test_one_writer_shared_by_threads_stays_whole():
+    with kestrelpdf.Writer(None) as w:
+        def draw():
+            for _ in range(20):
+                with w.new_page(100, 100) as page:
+                    page.text("x", (10, 10))
+        threads = [threading.Thread(target=draw) for _ in range(4)]
+        [t.start() for t in threads]
+        [t.join() for t in threads]
+    assert len(kestrelpdf.open(w.data)) == 80
