@@ -10,34 +10,6 @@
 namespace kimgtest {
 namespace {
 
-// The rows a PBM file holds (1 = black), or empty when the file is not a binary PBM.
-std::vector<Bytes> readPbm(const Bytes& file, int& width, int& height) {
-    std::string header(file.begin(), file.begin() + long(std::min<size_t>(file.size(), 64)));
-    std::istringstream in(header);
-    std::string magic;
-    in >> magic >> width >> height;
-    if (magic != "P4" || !in)
-        return {};
-    const size_t start = size_t(in.tellg()) + 1;
-    const size_t stride = (size_t(width) + 7) / 8;
-    std::vector<Bytes> rows;
-    for (int y = 0; y < height && start + (size_t(y) + 1) * stride <= file.size(); ++y)
-        rows.emplace_back(file.begin() + long(start + size_t(y) * stride),
-                          file.begin() + long(start + (size_t(y) + 1) * stride));
-    return rows;
-}
-
-std::vector<Bytes> decodeWithJbig2dec(const Bytes& stream, int& width, int& height) {
-    const std::string in = tempPath("jb2.bin"), out = tempPath("jb2.pbm");
-    writeFile(in, stream);
-    std::remove(out.c_str());
-    EXPECT_EQ(runCommand("jbig2dec -e -t pbm -o " + out + " " + in), 0);
-    const Bytes pbm = readFile(out);
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    return readPbm(pbm, width, height);
-}
-
 // Rows as the encoder must see them: the bits past the width cleared.
 std::vector<Bytes> maskPadding(std::vector<Bytes> rows, int width) {
     if (width % 8)
@@ -46,20 +18,19 @@ std::vector<Bytes> maskPadding(std::vector<Bytes> rows, int width) {
     return rows;
 }
 
-Bytes flatten(const std::vector<Bytes>& rows, size_t stride) {
-    Bytes out;
-    for (const auto& row : rows) {
-        out.insert(out.end(), row.begin(), row.end());
-        out.resize(out.size() + stride - row.size(), 0);
-    }
-    return out;
-}
-
 struct Jbig2Case {
     const char* name;
     int width, height;
     bool textLike;
+    bool scanned = false; // the glyphs' edges roughened, so that copies are refined from their symbol
 };
+
+std::vector<Bytes> rowsFor(const Jbig2Case& c, uint32_t seed) {
+    if (!c.textLike)
+        return maskPadding(randomBits(c.width, c.height, seed), c.width);
+    const auto rows = textLikePage(c.width, c.height, seed);
+    return maskPadding(c.scanned ? roughenEdges(rows, c.width, seed + 1) : rows, c.width);
+}
 
 class Jbig2RoundTrip : public ::testing::TestWithParam<Jbig2Case> {};
 
@@ -67,8 +38,7 @@ TEST_P(Jbig2RoundTrip, BareRowsDecodeBitExactly) {
     if (!haveTool("jbig2dec"))
         GTEST_SKIP() << "jbig2dec not installed";
     const Jbig2Case c = GetParam();
-    const auto rows = maskPadding(
-        c.textLike ? textLikePage(c.width, c.height, 7) : randomBits(c.width, c.height, 7), c.width);
+    const auto rows = rowsFor(c, 7);
     const size_t stride = ((size_t(c.width) + 7) / 8 + 3) / 4 * 4;
     const Bytes input = flatten(rows, stride);
     Collector collector;
@@ -87,8 +57,7 @@ TEST_P(Jbig2RoundTrip, DibsDecodeWithBlackAsOneWhateverTheTableOrder) {
     if (!haveTool("jbig2dec"))
         GTEST_SKIP() << "jbig2dec not installed";
     const Jbig2Case c = GetParam();
-    const auto black1 = maskPadding(
-        c.textLike ? textLikePage(c.width, c.height, 3) : randomBits(c.width, c.height, 3), c.width);
+    const auto black1 = rowsFor(c, 3);
     for (bool whiteFirst : {true, false}) {
         DibSpec spec{c.width, c.height, 1, {}, 11811, 11811, false};
         spec.palette = whiteFirst ? std::vector<Colour>{{255, 255, 255}, {0, 0, 0}}
@@ -110,8 +79,58 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, Jbig2RoundTrip,
                          ::testing::Values(Jbig2Case{"tiny", 1, 1, false}, Jbig2Case{"odd", 37, 23, false},
                                            Jbig2Case{"wide", 1001, 17, false},
                                            Jbig2Case{"tall", 9, 301, false},
-                                           Jbig2Case{"text", 1237, 913, true}),
+                                           Jbig2Case{"text", 1237, 913, true},
+                                           Jbig2Case{"scanned", 1237, 913, true, true}),
                          [](const ::testing::TestParamInfo<Jbig2Case>& param) { return param.param.name; });
+
+int pixelOf(const std::vector<Bytes>& rows, int x, int y) {
+    if (y < 0 || y >= int(rows.size()) || x < 0 || size_t(x) >= rows[size_t(y)].size() * 8)
+        return 0;
+    return rows[size_t(y)][size_t(x) / 8] >> (7 - x % 8) & 1;
+}
+
+// Whether (x, y) has a pixel of the other value among its eight neighbours.
+bool onEdge(const std::vector<Bytes>& rows, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (pixelOf(rows, x + dx, y + dy) != pixelOf(rows, x, y))
+                return true;
+    return false;
+}
+
+TEST(Jbig2Encoder, PerceptualCodingChangesEdgePixelsOnly) {
+    if (!haveTool("jbig2dec"))
+        GTEST_SKIP() << "jbig2dec not installed";
+    const Jbig2Case page{"scanned", 1237, 913, true, true};
+    const auto rows = rowsFor(page, 5);
+    const Bytes input = flatten(rows, rows[0].size());
+    Collector lossless, perceptual;
+    ASSERT_EQ(SaveBWImageToJBig2(input.data(), page.width, page.height, int(rows[0].size()), 1, 0, 300, 300,
+                                 &lossless, collect),
+              0);
+    ASSERT_EQ(SaveBWImageToJBig2(input.data(), page.width, page.height, int(rows[0].size()), 1,
+                                 KIMG_JBIG2_PERCEPTUAL, 300, 300, &perceptual, collect),
+              0);
+    EXPECT_LT(perceptual.outputs.at(0).size(), lossless.outputs.at(0).size());
+    int width = 0, height = 0;
+    const auto decoded = decodeWithJbig2dec(perceptual.outputs[0], width, height);
+    ASSERT_EQ(decoded.size(), rows.size());
+    int changed = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixelOf(decoded, x, y) != pixelOf(rows, x, y)) {
+                ++changed;
+                ASSERT_TRUE(onEdge(rows, x, y) && onEdge(decoded, x, y)) << "(" << x << ", " << y << ")";
+            }
+    EXPECT_GT(changed, 0) << "the edge noise is smoothed";
+}
+
+TEST(Jbig2Encoder, RefusesUnknownOptions) {
+    const Bytes rows(32, 0);
+    Collector collector;
+    EXPECT_EQ(SaveBWImageToJBig2(rows.data(), 8, 8, 4, 1, 2, 0, 0, &collector, collect), KIMG_ERR_ARGUMENT);
+    EXPECT_TRUE(collector.outputs.empty());
+}
 
 TEST(Jbig2Encoder, CodesTheReferenceBitmapAsExpected) {
     // 8 x 4 rows 18 3C 66 FF with typical prediction: the coded data is known.

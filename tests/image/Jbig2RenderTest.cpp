@@ -54,14 +54,32 @@ std::vector<Bytes> readPbmRows(const Bytes& file, int width, int height) {
     return rows;
 }
 
-// The header of segment 3, an immediate lossless generic region of page 1.
+// The header of segment 3, an immediate lossless generic region of page 1; and the start of the header
+// of segment 2, an immediate text region of page 1 referring to segment 1.
 const uint8_t kGenericHeader[] = {0, 0, 0, 3, 39, 0, 1};
+const uint8_t kTextRegionHeader[] = {0, 0, 0, 2, 6, 0x20, 1, 1};
+
+enum class Page {
+    noise,   // one generic region
+    printed, // exact repeats of glyphs: symbol dictionary and text region
+    scanned, // copies with rough edges: the text region refines them
+};
 
 struct RenderCase {
     const char* name;
     int width, height;
-    bool textLike; // repeated glyphs: symbol dictionary and text region; else one generic region
+    Page page;
 };
+
+// The text region flags of the stream (0 when it has none).
+int textRegionFlags(const Bytes& stream) {
+    const auto header =
+        std::search(stream.begin(), stream.end(), std::begin(kTextRegionHeader), std::end(kTextRegionHeader));
+    const long flagsAt = long(sizeof kTextRegionHeader) + 4 + 17; // data length, then region information
+    if (stream.end() - header < flagsAt + 2)
+        return 0;
+    return header[flagsAt] << 8 | header[flagsAt + 1];
+}
 
 class Jbig2Render : public ::testing::TestWithParam<RenderCase> {};
 
@@ -70,8 +88,10 @@ TEST_P(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
         GTEST_SKIP() << "poppler-utils or mupdf-tools not installed";
     const RenderCase c = GetParam();
     const int width = c.width, height = c.height;
-    auto rows = c.textLike ? textLikePage(width, height, 17) : randomBits(width, height, 17);
-    if (c.textLike) { // noise across the top rows, left to the generic region beside the symbols
+    auto rows = c.page == Page::noise ? randomBits(width, height, 17) : textLikePage(width, height, 17);
+    if (c.page == Page::scanned)
+        rows = roughenEdges(rows, width, 23);
+    if (c.page != Page::noise) { // noise across the top rows, left to the generic region beside the symbols
         const auto noise = randomBits(width, 40, 5);
         std::copy(noise.begin(), noise.end(), rows.begin());
     }
@@ -84,13 +104,14 @@ TEST_P(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
     ASSERT_EQ(SaveBWImageToJBig2(flat.data(), width, height, int(rows[0].size()), 1, 0, 72, 72, &collector,
                                  collect),
               0);
-    if (c.textLike) {
+    if (c.page != Page::noise) {
         const Bytes& stream = collector.outputs[0];
         EXPECT_EQ(stream.at(30 + 4), 0) << "a symbol dictionary follows the page information";
         EXPECT_NE(
             std::search(stream.begin(), stream.end(), std::begin(kGenericHeader), std::end(kGenericHeader)),
             stream.end())
             << "and the noise is in a generic region";
+        EXPECT_EQ(textRegionFlags(stream) & 0x02, c.page == Page::scanned ? 0x02 : 0) << "refinement";
     }
     const std::string pdf = tempPath("jbig2.pdf"), poppler = tempPath("poppler"),
                       mupdf = tempPath("mupdf.pgm");
@@ -113,8 +134,9 @@ TEST_P(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Jbig2Render,
-                         ::testing::Values(RenderCase{"generic", 203, 97, false},
-                                           RenderCase{"symbols", 701, 430, true}),
+                         ::testing::Values(RenderCase{"generic", 203, 97, Page::noise},
+                                           RenderCase{"symbols", 701, 430, Page::printed},
+                                           RenderCase{"refined", 701, 430, Page::scanned}),
                          [](const ::testing::TestParamInfo<RenderCase>& param) { return param.param.name; });
 
 TEST(Jbig2TextPage, RenderedTextPageIsFarSmallerThanGroup4AndExact) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -23,13 +24,15 @@ BilevelImage bitmapOf(const std::vector<std::string>& rows) {
 
 // The reference page: "plus" 3x3 and "bar" 2x3 symbols, plus at (0,1), bar at (4,1), plus at (7,1).
 TEST(SymbolCoding, ReproducesTheReferenceDictionaryAndTextRegion) {
-    kimg::SymbolPage page{{}, {}, BilevelImage(12, 5)};
+    kimg::SymbolPage page{{}, {}, {}, BilevelImage(12, 5)};
     page.symbols.push_back(bitmapOf({"##", "..", "##"}));    // ID 0: height 3, width 2
     page.symbols.push_back(bitmapOf({".#.", "###", ".#."})); // ID 1: height 3, width 3
     page.placements = {{1, 0, 1}, {0, 4, 1}, {1, 7, 1}};
     EXPECT_EQ(kimg::encodeSymbolDictionary(page.symbols),
               (std::vector<uint8_t>{0x67, 0xBC, 0x2F, 0xC3, 0x36, 0x7F, 0xFF, 0xAC}));
-    EXPECT_EQ(kimg::encodeTextRegion(page), (std::vector<uint8_t>{0xA5, 0xFF, 0x56, 0xFF, 0xAC}));
+    kimg::TextRegionLayout topLeft;
+    EXPECT_EQ(topLeft.flags(), 0x0010);
+    EXPECT_EQ(kimg::encodeTextRegion(page, 2, topLeft), (std::vector<uint8_t>{0xA5, 0xFF, 0x56, 0xFF, 0xAC}));
 }
 
 TEST(SymbolCoding, ComponentsAreEightConnected) {
@@ -40,8 +43,11 @@ TEST(SymbolCoding, ComponentsAreEightConnected) {
         ".....###..",
         "....#...#.",
     });
+    kimg::Components components;
+    ASSERT_TRUE(kimg::findComponents(image, 100, components));
     std::vector<kimg::ComponentBox> boxes;
-    ASSERT_TRUE(kimg::findComponents(image, 100, boxes));
+    for (size_t i = 0; i < components.size(); ++i)
+        boxes.push_back(components.box(i));
     // The diagonal line, the hook at the top right, and the bar with its two diagonal feet.
     ASSERT_EQ(boxes.size(), 3u);
     std::sort(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
@@ -49,36 +55,63 @@ TEST(SymbolCoding, ComponentsAreEightConnected) {
     EXPECT_EQ(asList(boxes[0]), (std::vector<int>{0, 0, 3, 3}));
     EXPECT_EQ(asList(boxes[1]), (std::vector<int>{4, 3, 5, 2}));
     EXPECT_EQ(asList(boxes[2]), (std::vector<int>{8, 0, 2, 2}));
-    EXPECT_FALSE(kimg::findComponents(image, 5, boxes)) << "seven runs exceed a budget of five";
+    EXPECT_FALSE(kimg::findComponents(image, 5, components)) << "seven runs exceed a budget of five";
+}
+
+// An H of 9 x 11 pixels.
+const std::vector<std::string> kGlyph = {"##.....##", "##.....##", "##.....##", "##.....##",
+                                         "##.....##", "#########", "##.....##", "##.....##",
+                                         "##.....##", "##.....##", "##.....##"};
+
+// Two copies of kGlyph at x = 0 and 12 (the second with `change` applied), two 2 x 2 specks (too small
+// to be worth a symbol) and a rule.
+std::vector<std::string> pageWithTwoCopies(const std::function<void(std::vector<std::string>&)>& change) {
+    std::vector<std::string> rows(13, std::string(46, '.'));
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 9; ++x) {
+            rows[size_t(y)][size_t(x)] = kGlyph[size_t(y)][size_t(x)];
+            rows[size_t(y)][size_t(12 + x)] = kGlyph[size_t(y)][size_t(x)];
+        }
+    change(rows);
+    for (int x : {26, 27, 31, 32})
+        rows[0][size_t(x)] = rows[1][size_t(x)] = '#';
+    for (int x = 36; x < 46; ++x)
+        rows[12][size_t(x)] = '#';
+    return rows;
 }
 
 TEST(SymbolCoding, RepeatedGlyphsBecomeSymbolsAndTheRestStays) {
-    // Two copies of a 7 x 7 glyph, a 2 x 2 speck twice (too small to be worth a symbol), and a rule.
-    const std::vector<std::string> glyph = {"#.....#", "#.....#", "#.....#", "#######",
-                                            "#.....#", "#.....#", "#.....#"};
-    std::vector<std::string> rows(9, std::string(40, '.'));
-    for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 7; ++x) {
-            rows[size_t(y)][size_t(x)] = glyph[size_t(y)][size_t(x)];
-            rows[size_t(y)][size_t(10 + x)] = glyph[size_t(y)][size_t(x)];
-        }
-    for (int x : {20, 21, 25, 26})
-        rows[0][size_t(x)] = rows[1][size_t(x)] = '#';
-    for (int x = 30; x < 40; ++x)
-        rows[8][size_t(x)] = '#';
-    const kimg::SymbolPage split = kimg::splitIntoSymbols(bitmapOf(rows));
+    const kimg::SymbolPage split = kimg::splitIntoSymbols(bitmapOf(pageWithTwoCopies([](auto&) {})), {});
     ASSERT_EQ(split.symbols.size(), 1u);
-    EXPECT_EQ(split.symbols[0].bits(), bitmapOf(glyph).bits());
+    EXPECT_EQ(split.symbols[0].bits(), bitmapOf(kGlyph).bits());
     ASSERT_EQ(split.placements.size(), 2u);
     EXPECT_EQ(split.placements[0].x, 0);
-    EXPECT_EQ(split.placements[1].x, 10);
+    EXPECT_EQ(split.placements[1].x, 12);
+    EXPECT_TRUE(split.refinements.empty()) << "exact copies are the symbol itself";
     // The residual keeps the specks and the rule, and nothing of the repeated glyph.
-    std::vector<std::string> rest(9, std::string(40, '.'));
-    for (int x : {20, 21, 25, 26})
-        rest[0][size_t(x)] = rest[1][size_t(x)] = '#';
-    for (int x = 30; x < 40; ++x)
-        rest[8][size_t(x)] = '#';
-    EXPECT_EQ(split.residual.bits(), bitmapOf(rest).bits());
+    EXPECT_EQ(split.residual.bits(), bitmapOf(pageWithTwoCopies([](auto& rows) {
+                                         for (int y = 0; y < 11; ++y)
+                                             rows[size_t(y)] = std::string(46, '.');
+                                     })).bits());
+}
+
+TEST(SymbolCoding, ACopyThatDiffersIsRefinedToItsOwnPixels) {
+    // The second copy has a pixel more on its crossbar's edge and one less at a foot.
+    const kimg::BilevelImage page = bitmapOf(pageWithTwoCopies([](auto& rows) {
+        rows[4][16] = '#';
+        rows[10][12] = '.';
+    }));
+    const kimg::SymbolPage split = kimg::splitIntoSymbols(page, {});
+    ASSERT_EQ(split.symbols.size(), 1u);
+    ASSERT_EQ(split.placements.size(), 2u);
+    ASSERT_EQ(split.refinements.size(), 1u);
+    // Placing the symbol and the refined bitmap over the residual gives the page back.
+    kimg::BilevelImage decoded = split.residual;
+    for (const auto& placement : split.placements)
+        decoded.paste(placement.refined < 0 ? split.symbols[placement.symbol]
+                                            : split.refinements[size_t(placement.refined)],
+                      placement.x, placement.y);
+    EXPECT_EQ(decoded.bits(), page.bits());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <unistd.h>
 
 namespace kimgtest {
@@ -220,6 +221,62 @@ std::vector<Bytes> textLikePage(int width, int height, uint32_t seed) {
                 for (int gx = 0; gx < kGlyphWidth; ++gx)
                     if (glyph[size_t(gy * kGlyphWidth + gx)])
                         set(x + gx, line + gy);
+        }
+    return rows;
+}
+
+Bytes flatten(const std::vector<Bytes>& rows, size_t stride) {
+    Bytes out;
+    for (const auto& row : rows) {
+        out.insert(out.end(), row.begin(), row.end());
+        out.resize(out.size() + stride - row.size(), 0);
+    }
+    return out;
+}
+
+// The rows a PBM file holds (1 = black), or empty when the file is not a binary PBM.
+std::vector<Bytes> readPbm(const Bytes& file, int& width, int& height) {
+    std::string header(file.begin(), file.begin() + long(std::min<size_t>(file.size(), 64)));
+    std::istringstream in(header);
+    std::string magic;
+    in >> magic >> width >> height;
+    if (magic != "P4" || !in)
+        return {};
+    const size_t start = size_t(in.tellg()) + 1;
+    const size_t stride = (size_t(width) + 7) / 8;
+    std::vector<Bytes> rows;
+    for (int y = 0; y < height && start + (size_t(y) + 1) * stride <= file.size(); ++y)
+        rows.emplace_back(file.begin() + long(start + size_t(y) * stride),
+                          file.begin() + long(start + (size_t(y) + 1) * stride));
+    return rows;
+}
+
+std::vector<Bytes> decodeWithJbig2dec(const Bytes& stream, int& width, int& height) {
+    const std::string in = tempPath("jb2.bin"), out = tempPath("jb2.pbm");
+    writeFile(in, stream);
+    std::remove(out.c_str());
+    EXPECT_EQ(runCommand("jbig2dec -e -t pbm -o " + out + " " + in), 0);
+    const Bytes pbm = readFile(out);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    return readPbm(pbm, width, height);
+}
+
+std::vector<Bytes> roughenEdges(std::vector<Bytes> rows, int width, uint32_t seed) {
+    Random random(seed);
+    const std::vector<Bytes> original = rows;
+    const int height = int(rows.size());
+    auto pixel = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               (original[size_t(y)][size_t(x) >> 3] >> (7 - (x & 7)) & 1);
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int own = pixel(x, y);
+            const bool edge = pixel(x - 1, y) != own || pixel(x + 1, y) != own || pixel(x, y - 1) != own ||
+                              pixel(x, y + 1) != own;
+            if (edge && random.next() % 8 == 0)
+                rows[size_t(y)][size_t(x) >> 3] ^= uint8_t(0x80 >> (x & 7));
         }
     return rows;
 }

@@ -75,6 +75,14 @@ private:
 // 1-bit rows (MSB first, 1 = black, top first, (width+7)/8 bytes each): text-like glyph blocks.
 std::vector<Bytes> textLikePage(int width, int height, uint32_t seed);
 std::vector<Bytes> randomBits(int width, int height, uint32_t seed);
+// The rows one after the other, each padded with zeros to `stride` bytes.
+Bytes flatten(const std::vector<Bytes>& rows, size_t stride);
+// The rows (1 = black) that jbig2dec decodes from an embedded JBIG2 stream, with their size.
+std::vector<Bytes> decodeWithJbig2dec(const Bytes& stream, int& width, int& height);
+
+// Rows like a scan of them: every pixel on an edge between black and white flipped at random, one in
+// eight, so that no two copies of a glyph stay alike.
+std::vector<Bytes> roughenEdges(std::vector<Bytes> rows, int width, uint32_t seed);
 
 double psnr(const Bytes& a, const Bytes& b);
 

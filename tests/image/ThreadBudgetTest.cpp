@@ -1,4 +1,4 @@
-// The worker threads of the JPEG and JPEG 2000 coders, counted as they start: this executable's
+// The worker threads of the JPEG, JPEG 2000 and JBIG2 coders, counted as they start: this executable's
 // pthread_create stands in front of the C library's (and the sanitizer's), so it sees every thread the
 // library or OpenJPEG starts.
 #include "TestSupport.h"
@@ -96,6 +96,16 @@ bool hasRestartInterval(const Bytes& jpeg) {
     return false;
 }
 
+// A page of text whose glyphs' edges are rough, so that the JBIG2 coder classifies and refines them.
+Bytes jbig2OfScannedText() {
+    constexpr int kWidth = 1200, kHeight = 800;
+    const Bytes rows = flatten(roughenEdges(textLikePage(kWidth, kHeight, 3), kWidth, 4), kWidth / 8);
+    Collector collector;
+    EXPECT_EQ(
+        SaveBWImageToJBig2(rows.data(), kWidth, kHeight, kWidth / 8, 1, 0, 300, 300, &collector, collect), 0);
+    return collector.outputs.empty() ? Bytes{} : collector.outputs[0];
+}
+
 // Threads started by one call: the JPEG coder starts helpers beside the calling thread (at most four
 // threads in all, one per stripe), OpenJPEG a pool of workers while the calling thread waits.
 TEST(ThreadBudget, PoolsHonourOneCpuAndTheHostCap) {
@@ -123,6 +133,11 @@ TEST(ThreadBudget, PoolsHonourOneCpuAndTheHostCap) {
         // With one thread the picture is coded in one piece, without stripes and restart markers.
         EXPECT_EQ(hasRestartInterval(jpeg), c.allowed > 1) << label;
         EXPECT_FALSE(loadAll(jpeg).empty()) << label;
+
+        // The JBIG2 coder's helpers share the analysis of a page and its regions.
+        threadsStarted = 0;
+        EXPECT_FALSE(jbig2OfScannedText().empty()) << label;
+        EXPECT_EQ(threadsStarted.load() > 0, c.allowed > 1) << label << ": JBIG2";
 
         const int workers = c.allowed > 1 ? c.allowed : 0;
         threadsStarted = 0;

@@ -174,20 +174,32 @@ KIMG_API int SaveDIBtoJP2(const unsigned char* dib, size_t dibSize, int quality,
 KIMG_API int SaveDIBtoOnePageTiff(const unsigned char* dib, size_t dibSize, int selector, int reserved,
                                   void* userData, KimgWriteCallback writer);
 
-/* Lossless JBIG2 of a 1-bit DIB in the embedded form of a PDF JBIG2Decode stream without globals, every
- * segment of page 1, arithmetic coding with template 0 and the nominal adaptive pixels throughout:
- * a page information segment; then, when glyph bitmaps repeat exactly, a symbol dictionary of them and
- * an immediate text region placing them; then an immediate lossless generic region (with typical
- * prediction) holding every other pixel. Nothing is approximated: the decoded page equals the input.
- * The darker colour of the DIB's table is coded as 1 (black). reserved is not read (pass 0). */
-KIMG_API int SaveDIBToJbig2(const unsigned char* dib, size_t dibSize, int reserved, void* userData,
+/* Options of the JBIG2 encoders (bits, or-ed). */
+enum {
+    /* Perceptually lossless: a glyph whose shape differs from its class's symbol by edge noise only is
+     * placed as the symbol. Two shapes pass for each other only when every differing pixel lies within a
+     * pixel of both edges, few pixels differ, and holes, strokes and size agree, so no character is
+     * drawn for another; other glyphs and everything else still decode to their own pixels. */
+    KIMG_JBIG2_PERCEPTUAL = 1
+};
+
+/* JBIG2 of a 1-bit DIB in the embedded form of a PDF JBIG2Decode stream without globals, every segment
+ * of page 1, arithmetic coding with template 0 and the nominal adaptive pixels throughout: a page
+ * information segment; then, when glyph shapes repeat, a symbol dictionary of one bitmap per shape and
+ * an immediate text region placing the glyphs, each refined from its symbol to its own pixels where it
+ * differs (refinement template 0); then an immediate lossless generic region (with typical prediction)
+ * holding every other pixel. options 0 (what callers of the interface pass) is lossless: the decoded
+ * page equals the input; KIMG_JBIG2_PERCEPTUAL allows what that option says. The darker colour of the
+ * DIB's table is coded as 1 (black). */
+KIMG_API int SaveDIBToJbig2(const unsigned char* dib, size_t dibSize, int options, void* userData,
                             KimgWriteCallback writer);
 
 /* The same for bare 1-bit rows: rows holds height rows of bytesPerRow bytes, top row first, most
- * significant bit first, 1 = black. bytesPerRow must be at least (width + 7) / 8. reserved1 and reserved2
- * are not read (pass 1 and 0). xDpi / yDpi: the resolution (0 when unknown). */
+ * significant bit first, 1 = black. bytesPerRow must be at least (width + 7) / 8. reserved is not read
+ * (pass 1); options as for SaveDIBToJbig2 (0 is lossless). xDpi / yDpi: the resolution (0 when
+ * unknown). */
 KIMG_API int SaveBWImageToJBig2(const unsigned char* rows, int width, int height, int bytesPerRow,
-                                int reserved1, int reserved2, int xDpi, int yDpi, void* userData,
+                                int reserved, int options, int xDpi, int yDpi, void* userData,
                                 KimgWriteCallback writer);
 
 /* A grey copy of a 24- or 32-bit DIB (ITU-R BT.601 luma) at bitDepth 8, 4 or 1 (1: threshold at half

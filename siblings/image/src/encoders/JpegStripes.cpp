@@ -1,6 +1,7 @@
 #include "encoders/JpegStripes.h"
 
 #include "core/Error.h"
+#include "core/ParallelWork.h"
 #include "core/ThreadBudget.h"
 #include "core/TurboHandle.h"
 
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace kimg {
 namespace {
@@ -165,18 +164,7 @@ std::vector<uint8_t> compressInStripes(const JpegRows& rows, int subsampling, in
                            subsampling, quality, stripes[i]);
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads);
-    for (unsigned i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(codeStripes);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: the calling thread codes the rest
-        }
-    }
-    codeStripes();
-    for (std::thread& helper : helpers)
-        helper.join();
+    runOnThreads(threads, codeStripes);
     for (const CodedStripe& stripe : stripes) {
         require(stripe.coded, Status::noMemory);
         require(!stripe.failed, Status::codec);

@@ -19,6 +19,13 @@ uint32_t perMetreOf(int dpi) {
     return dpi > 0 ? uint32_t(std::lround(dpi / 0.0254)) : 0;
 }
 
+SymbolOptions symbolOptionsOf(int options) {
+    require((options & ~KIMG_JBIG2_PERCEPTUAL) == 0, Status::argument);
+    SymbolOptions symbol;
+    symbol.perceptual = (options & KIMG_JBIG2_PERCEPTUAL) != 0;
+    return symbol;
+}
+
 TiffCompression tiffCompressionFor(int selector) {
     switch (selector) {
     case 8:
@@ -54,22 +61,24 @@ KIMG_API int SaveDIBtoOnePageTiff(const unsigned char* dib, size_t dibSize, int 
     });
 }
 
-KIMG_API int SaveDIBToJbig2(const unsigned char* dib, size_t dibSize, int /*reserved*/, void* userData,
+KIMG_API int SaveDIBToJbig2(const unsigned char* dib, size_t dibSize, int options, void* userData,
                             KimgWriteCallback writer) {
     return guardExport([&] {
         const DibView view = DibView::parse(dib, dibSize);
         const BilevelImage image = BilevelImage::fromDib(view);
-        deliver(writer, userData, writeJbig2Page(image, view.xPerMetre(), view.yPerMetre()));
+        deliver(writer, userData,
+                writeJbig2Page(image, view.xPerMetre(), view.yPerMetre(), symbolOptionsOf(options)));
     });
 }
 
 KIMG_API int SaveBWImageToJBig2(const unsigned char* rows, int width, int height, int bytesPerRow,
-                                int /*reserved1*/, int /*reserved2*/, int xDpi, int yDpi, void* userData,
+                                int /*reserved*/, int options, int xDpi, int yDpi, void* userData,
                                 KimgWriteCallback writer) {
     return guardExport([&] {
         require(bytesPerRow > 0, Status::argument);
         const BilevelImage image = BilevelImage::fromRows(rows, width, height, size_t(bytesPerRow));
-        deliver(writer, userData, writeJbig2Page(image, perMetreOf(xDpi), perMetreOf(yDpi)));
+        deliver(writer, userData,
+                writeJbig2Page(image, perMetreOf(xDpi), perMetreOf(yDpi), symbolOptionsOf(options)));
     });
 }
 

@@ -20,6 +20,16 @@ void BilevelImage::clearPadding(int y) {
         row(y)[stride_ - 1] &= uint8_t(0xFF << spare);
 }
 
+void BilevelImage::setRun(int y, int start, int end) {
+    uint8_t* bits = row(y);
+    while (start < end && (start & 7))
+        set(start++, y);
+    for (; start + 8 <= end; start += 8)
+        bits[size_t(start) >> 3] = 0xFF;
+    while (start < end)
+        set(start++, y);
+}
+
 BilevelImage BilevelImage::crop(int x, int y, int width, int height) const {
     BilevelImage part(width, height);
     const size_t first = size_t(x) >> 3;
@@ -38,19 +48,28 @@ BilevelImage BilevelImage::crop(int x, int y, int width, int height) const {
     return part;
 }
 
-void BilevelImage::clear(const BilevelImage& mask, int x, int y) {
+template <typename Combine>
+void BilevelImage::combine(const BilevelImage& part, int x, int y, Combine apply) {
     const size_t first = size_t(x) >> 3;
     const int shift = x & 7;
-    for (int row = 0; row < mask.height_; ++row) {
-        const uint8_t* in = mask.row(row);
+    for (int row = 0; row < part.height_; ++row) {
+        const uint8_t* in = part.row(row);
         uint8_t* out = this->row(y + row) + first;
         const size_t available = stride_ - first;
-        for (size_t i = 0; i < mask.stride_; ++i) {
-            out[i] &= uint8_t(~(in[i] >> shift));
+        for (size_t i = 0; i < part.stride_; ++i) {
+            apply(out[i], uint8_t(in[i] >> shift));
             if (shift && i + 1 < available)
-                out[i + 1] &= uint8_t(~(in[i] << (8 - shift)));
+                apply(out[i + 1], uint8_t(in[i] << (8 - shift)));
         }
     }
+}
+
+void BilevelImage::paste(const BilevelImage& part, int x, int y) {
+    combine(part, x, y, [](uint8_t& out, uint8_t in) { out |= in; });
+}
+
+void BilevelImage::clear(const BilevelImage& mask, int x, int y) {
+    combine(mask, x, y, [](uint8_t& out, uint8_t in) { out &= uint8_t(~in); });
 }
 
 bool BilevelImage::isBlank() const {

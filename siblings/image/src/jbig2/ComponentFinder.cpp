@@ -7,9 +7,7 @@
 namespace kimg {
 namespace {
 
-struct Run {
-    int y, start, end; // black pixels start..end-1 of row y
-};
+using Run = Components::Run;
 
 // The first pixel at or after `start` whose value is `black`, or the width when there is none.
 int nextPixel(const uint8_t* row, int width, int start, bool black) {
@@ -61,7 +59,7 @@ private:
 
 } // namespace
 
-bool findComponents(const BilevelImage& image, size_t maxRuns, std::vector<ComponentBox>& boxes) {
+bool findComponents(const BilevelImage& image, size_t maxRuns, Components& components) {
     std::vector<Run> runs;
     DisjointSets sets;
     size_t previousBegin = 0, previousEnd = 0;
@@ -83,27 +81,47 @@ bool findComponents(const BilevelImage& image, size_t maxRuns, std::vector<Compo
         previousBegin = begin;
         previousEnd = runs.size();
     }
-    std::vector<int> boxOf(runs.size(), -1);
-    boxes.clear();
-    std::vector<int> right, bottom;
+    // Number the components in the order of their first run, then group the runs by component.
+    std::vector<int> indexOfRoot(runs.size(), -1), componentOfRun(runs.size());
+    std::vector<size_t> counts;
     for (size_t i = 0; i < runs.size(); ++i) {
-        const int root = sets.find(int(i));
-        if (boxOf[size_t(root)] < 0) {
-            boxOf[size_t(root)] = int(boxes.size());
-            boxes.push_back({runs[i].start, runs[i].y, 0, 0});
-            right.push_back(runs[i].end);
-            bottom.push_back(runs[i].y + 1);
+        int& index = indexOfRoot[size_t(sets.find(int(i)))];
+        if (index < 0) {
+            index = int(counts.size());
+            counts.push_back(0);
         }
-        const size_t b = size_t(boxOf[size_t(root)]);
-        boxes[b].x = std::min(boxes[b].x, runs[i].start);
-        right[b] = std::max(right[b], runs[i].end);
-        bottom[b] = std::max(bottom[b], runs[i].y + 1);
+        componentOfRun[i] = index;
+        ++counts[size_t(index)];
     }
-    for (size_t b = 0; b < boxes.size(); ++b) {
-        boxes[b].width = right[b] - boxes[b].x;
-        boxes[b].height = bottom[b] - boxes[b].y;
+    const size_t count = counts.size();
+    components.first_.assign(count + 1, 0);
+    for (size_t c = 0; c < count; ++c)
+        components.first_[c + 1] = components.first_[c] + counts[c];
+    components.runs_.resize(runs.size());
+    std::vector<size_t> next(components.first_.begin(), components.first_.end() - 1);
+    for (size_t i = 0; i < runs.size(); ++i)
+        components.runs_[next[size_t(componentOfRun[i])]++] = runs[i];
+    components.boxes_.resize(count);
+    components.pixels_.assign(count, 0);
+    for (size_t c = 0; c < count; ++c) {
+        int left = image.width(), right = 0;
+        for (const Run* run = components.runsBegin(c); run != components.runsEnd(c); ++run) {
+            left = std::min(left, run->start);
+            right = std::max(right, run->end);
+            components.pixels_[c] += uint32_t(run->end - run->start);
+        }
+        const int top = components.runsBegin(c)->y, bottom = (components.runsEnd(c) - 1)->y + 1;
+        components.boxes_[c] = {left, top, right - left, bottom - top};
     }
     return true;
+}
+
+BilevelImage Components::bitmap(size_t i) const {
+    const ComponentBox& b = boxes_[i];
+    BilevelImage bitmap(b.width, b.height);
+    for (const Run* run = runsBegin(i); run != runsEnd(i); ++run)
+        bitmap.setRun(run->y - b.y, run->start - b.x, run->end - b.x);
+    return bitmap;
 }
 
 } // namespace kimg

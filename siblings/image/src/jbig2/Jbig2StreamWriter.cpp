@@ -1,5 +1,6 @@
 #include "jbig2/Jbig2StreamWriter.h"
 
+#include "core/ParallelWork.h"
 #include "jbig2/BilevelImage.h"
 #include "jbig2/GenericRegionEncoder.h"
 #include "jbig2/SymbolCoding.h"
@@ -13,9 +14,11 @@ constexpr uint8_t kImmediateTextRegion = 6;
 constexpr uint8_t kImmediateLosslessGenericRegion = 39;
 constexpr uint8_t kPageInformation = 48;
 constexpr uint8_t kPageIsLossless = 0x01;
+constexpr uint8_t kPageMayRefine = 0x02;
 constexpr uint8_t kTypicalPrediction = 0x08;
-constexpr uint8_t kTopLeftCorner = 0x10; // text region flags: REFCORNER 1, one strip, OR
 constexpr uint8_t kNominalAdaptivePixels[8] = {0x03, 0xFF, 0xFD, 0xFF, 0x02, 0xFE, 0xFE, 0xFE};
+// Refinement template 0, both adaptive pixels at (-1, -1).
+constexpr uint8_t kNominalRefinementPixels[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
 void putBe32(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -35,13 +38,13 @@ void putSegmentHeader(std::vector<uint8_t>& out, uint32_t number, uint8_t type, 
 }
 
 void putPageInformation(std::vector<uint8_t>& out, const BilevelImage& image, uint32_t xPerMetre,
-                        uint32_t yPerMetre) {
+                        uint32_t yPerMetre, uint8_t flags = kPageIsLossless) {
     putSegmentHeader(out, 0, kPageInformation, 19);
     putBe32(out, uint32_t(image.width()));
     putBe32(out, uint32_t(image.height()));
     putBe32(out, xPerMetre);
     putBe32(out, yPerMetre);
-    out.push_back(kPageIsLossless);
+    out.push_back(flags);
     out.push_back(0); // not striped
     out.push_back(0);
 }
@@ -55,8 +58,8 @@ void putPageRegion(std::vector<uint8_t>& out, const BilevelImage& image) {
     out.push_back(0);
 }
 
-void putGenericRegion(std::vector<uint8_t>& out, uint32_t number, const BilevelImage& image) {
-    const std::vector<uint8_t> coded = encodeGenericRegion(image);
+void putGenericRegion(std::vector<uint8_t>& out, uint32_t number, const BilevelImage& image,
+                      const std::vector<uint8_t>& coded) {
     putSegmentHeader(out, number, kImmediateLosslessGenericRegion, uint32_t(17 + 1 + 8 + coded.size()));
     putPageRegion(out, image);
     out.push_back(kTypicalPrediction);
@@ -64,26 +67,29 @@ void putGenericRegion(std::vector<uint8_t>& out, uint32_t number, const BilevelI
     out.insert(out.end(), coded.begin(), coded.end());
 }
 
-void putSymbolDictionary(std::vector<uint8_t>& out, uint32_t number,
-                         const std::vector<BilevelImage>& symbols) {
-    const std::vector<uint8_t> coded = encodeSymbolDictionary(symbols);
+void putSymbolDictionary(std::vector<uint8_t>& out, uint32_t number, uint32_t symbolCount,
+                         const std::vector<uint8_t>& coded) {
     putSegmentHeader(out, number, kSymbolDictionary, uint32_t(2 + 8 + 4 + 4 + coded.size()));
     out.push_back(0); // flags: arithmetic, template 0, no refinement
     out.push_back(0);
     out.insert(out.end(), std::begin(kNominalAdaptivePixels), std::end(kNominalAdaptivePixels));
-    putBe32(out, uint32_t(symbols.size())); // exported
-    putBe32(out, uint32_t(symbols.size())); // new
+    putBe32(out, symbolCount); // exported
+    putBe32(out, symbolCount); // new
     out.insert(out.end(), coded.begin(), coded.end());
 }
 
-void putTextRegion(std::vector<uint8_t>& out, uint32_t number, uint32_t dictionary, const SymbolPage& page,
-                   const BilevelImage& image) {
-    const std::vector<uint8_t> coded = encodeTextRegion(page);
-    putSegmentHeader(out, number, kImmediateTextRegion, uint32_t(17 + 2 + 4 + coded.size()), int(dictionary));
+void putTextRegion(std::vector<uint8_t>& out, uint32_t number, uint32_t dictionary, const BilevelImage& image,
+                   uint32_t instances, const TextRegionLayout& layout, const std::vector<uint8_t>& coded) {
+    const uint32_t refinementPixels = layout.refine ? sizeof kNominalRefinementPixels : 0;
+    putSegmentHeader(out, number, kImmediateTextRegion,
+                     uint32_t(17 + 2 + refinementPixels + 4 + coded.size()), int(dictionary));
     putPageRegion(out, image);
-    out.push_back(0);
-    out.push_back(kTopLeftCorner);
-    putBe32(out, uint32_t(page.placements.size()));
+    const uint16_t flags = layout.flags();
+    out.push_back(uint8_t(flags >> 8));
+    out.push_back(uint8_t(flags));
+    if (layout.refine)
+        out.insert(out.end(), std::begin(kNominalRefinementPixels), std::end(kNominalRefinementPixels));
+    putBe32(out, instances);
     out.insert(out.end(), coded.begin(), coded.end());
 }
 
@@ -93,20 +99,37 @@ std::vector<uint8_t> writeJbig2GenericPage(const BilevelImage& image, uint32_t x
                                            uint32_t yPerMetre) {
     std::vector<uint8_t> out;
     putPageInformation(out, image, xPerMetre, yPerMetre);
-    putGenericRegion(out, 1, image);
+    putGenericRegion(out, 1, image, encodeGenericRegion(image));
     return out;
 }
 
-std::vector<uint8_t> writeJbig2Page(const BilevelImage& image, uint32_t xPerMetre, uint32_t yPerMetre) {
-    const SymbolPage page = splitIntoSymbols(image);
+std::vector<uint8_t> writeJbig2Page(const BilevelImage& image, uint32_t xPerMetre, uint32_t yPerMetre,
+                                    const SymbolOptions& options) {
+    const SymbolPage page = splitIntoSymbols(image, options);
     if (page.symbols.empty())
         return writeJbig2GenericPage(image, xPerMetre, yPerMetre);
+    TextRegionLayout layout;
+    layout.bottomLeft = true;
+    layout.refine = !page.refinements.empty();
+    // The three regions have coders of their own.
+    std::vector<uint8_t> dictionary, text, residual;
+    forEachInParallel(3, [&](size_t part) {
+        if (part == 0)
+            text = encodeTextRegion(page, uint32_t(page.symbols.size()), layout);
+        else if (part == 1)
+            dictionary = encodeSymbolDictionary(page.symbols);
+        else if (!page.residual.isBlank())
+            residual = encodeGenericRegion(page.residual);
+    });
+    uint8_t flags = options.perceptual ? 0 : kPageIsLossless;
+    if (layout.refine)
+        flags |= kPageMayRefine;
     std::vector<uint8_t> out;
-    putPageInformation(out, image, xPerMetre, yPerMetre);
-    putSymbolDictionary(out, 1, page.symbols);
-    putTextRegion(out, 2, 1, page, image);
-    if (!page.residual.isBlank())
-        putGenericRegion(out, 3, page.residual);
+    putPageInformation(out, image, xPerMetre, yPerMetre, flags);
+    putSymbolDictionary(out, 1, uint32_t(page.symbols.size()), dictionary);
+    putTextRegion(out, 2, 1, image, uint32_t(page.placements.size()), layout, text);
+    if (!residual.empty())
+        putGenericRegion(out, 3, page.residual, residual);
     return out;
 }
 
