@@ -71,6 +71,15 @@ def test_bilevel_array_keeps_black_and_white():
     assert numpy.array_equal(kestrelpdf.open(w.data).render(0, dpi=72, grey=True) > 127, pattern)
 
 
+@pytest.mark.parametrize("size, box", [("a4", [0, 0, 595, 842]), ("letter-landscape", [0, 0, 792, 612]),
+                                       ("100x50mm", [0, 0, 283, 142]), ((300.4, 200.6), [0, 0, 300, 201])])
+def test_fixed_page_sizes_of_image_pages(samples, size, box):
+    with kestrelpdf.Writer(None, page_size=size) as w:
+        w.add_image_pages(samples / "colour-page.jpg", samples / "grey-page.pgm")
+    with pikepdf.open(io.BytesIO(w.data)) as pdf:
+        assert [[float(v) for v in page.mediabox] for page in pdf.pages] == [box, box]
+
+
 def test_archival_output_declares_its_part(in_tmp, samples):
     with kestrelpdf.Writer("archive.pdf", pdfa="2b", title="Archive") as w:
         w.add_image_pages(samples / "colour-page.png")

@@ -15,6 +15,7 @@ Reading::
     pixels = document.render(0, dpi=100)      # a numpy array; pixels.to_pil() for PIL
 """
 
+from ._batch import batch, summary
 from ._config import PERMISSIONS, Encryption, Mrc
 from ._errors import (AnnotationError, ArgumentTypeError, ColourClusterError, DamagedError, EncodeError, Error,
                       FileOpenError, FontError, ImageLoadError, InvalidArgumentError, OutOfMemoryError,
@@ -31,5 +32,5 @@ __all__ = [
     "Encryption", "Error", "FileOpenError", "FontError", "ImageLoadError", "ImageWatermark",
     "InvalidArgumentError", "Kind", "Mrc", "OutOfMemoryError", "OutputError", "PERMISSIONS", "Page",
     "PageRangeError", "PasswordError", "RenderError", "RenderedPage", "UnsupportedError", "Writer",
-    "WriterError", "dib", "merge", "open",
+    "WriterError", "batch", "dib", "merge", "open", "summary",
 ]

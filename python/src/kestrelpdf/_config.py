@@ -2,8 +2,9 @@
 
 import datetime
 import json
+import math
 import re
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import Any, Dict, Iterable, Optional, Sequence, Tuple, Union
 
 from . import _checks as checks
@@ -16,8 +17,16 @@ COMPRESSIONS: Dict[str, int] = {"auto": 0, "g4": 2, "lzw": 3, "jpeg": 5, "jpeg20
 # The placement calls take their own code, Flate included.
 IMAGE_COMPRESSIONS: Dict[str, int] = dict(COMPRESSIONS, flate=8)
 ARCHIVAL: Dict[str, int] = {"1a": 1, "1b": 2, "2a": 3, "2b": 4}
-PAGE_TYPES: Dict[str, int] = {"a4": 2, "a4-landscape": 3, "a3": 4, "a3-landscape": 5, "letter": 6,
-                              "letter-landscape": 7, "legal": 8, "legal-landscape": 9}
+_MM, _INCH = 72 / 25.4, 72.0
+# Paper sizes, portrait, in points (as kpdf's --page names them); NAME-landscape turns one.
+PAPERS: Dict[str, Tuple[float, float]] = {
+    "a0": (841 * _MM, 1189 * _MM), "a1": (594 * _MM, 841 * _MM), "a2": (420 * _MM, 594 * _MM),
+    "a3": (297 * _MM, 420 * _MM), "a4": (210 * _MM, 297 * _MM), "a5": (148 * _MM, 210 * _MM),
+    "a6": (105 * _MM, 148 * _MM), "b4": (250 * _MM, 353 * _MM), "b5": (176 * _MM, 250 * _MM),
+    "letter": (8.5 * _INCH, 11 * _INCH), "legal": (8.5 * _INCH, 14 * _INCH), "tabloid": (11 * _INCH, 17 * _INCH),
+    "ledger": (17 * _INCH, 11 * _INCH), "executive": (7.25 * _INCH, 10.5 * _INCH)}
+_UNITS = {"": 1.0, "pt": 1.0, "mm": _MM, "cm": 10 * _MM, "in": _INCH}
+_SIZE = re.compile(r"\s*([0-9.]+)\s*(pt|mm|cm|in)?\s*[xX]\s*([0-9.]+)\s*(pt|mm|cm|in)?\s*\Z")
 PERMISSIONS: Dict[str, int] = {"print": 0x4, "modify": 0x8, "copy": 0x10, "annotate": 0x20, "fill_forms": 0x100,
                                "accessibility": 0x200, "assemble": 0x400, "print_high": 0x800}
 _LANGUAGE = re.compile(r"[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*\Z")
@@ -100,15 +109,38 @@ def version_text(value: Any) -> str:
     raise InvalidArgumentError(f"version must be \"1.0\" to \"1.7\" (or 10 to 17), not {value!r}")
 
 
+def paper(value: str) -> Tuple[float, float]:
+    """The size in points of a paper name ("a4", "letter-landscape"...) or of "WxH" with an optional unit
+    (pt, mm, cm, in) after each number."""
+    name = value.strip().lower()
+    turned = name.endswith("-landscape")
+    name = name[:-len("-landscape")] if turned else name
+    if name in PAPERS:
+        width, height = PAPERS[name]
+        return (height, width) if turned else (width, height)
+    match = _SIZE.match(value)
+    if not match or turned:
+        raise InvalidArgumentError(f"page_size must be \"fit\", a paper name ({', '.join(PAPERS)}, each also "
+                                   f"NAME-landscape) or WxH in pt, mm, cm or in, not {value!r}")
+    try:
+        width, height = float(match.group(1)), float(match.group(3))
+    except ValueError:
+        raise InvalidArgumentError(f"page_size {value!r} does not hold two numbers") from None
+    return width * _UNITS[match.group(2) or match.group(4) or ""], height * _UNITS[match.group(4) or match.group(2) or ""]
+
+
 def page_size(value: Any) -> Dict[str, Any]:
-    """The configuration keys of a fixed size for image pages: a paper name or (width, height) in points."""
+    """The configuration keys of a fixed size for image pages (whole points, as kpdf gives them): "fit" (none),
+    a paper name, "WxH[unit]" or (width, height) in points."""
     if isinstance(value, str):
-        if value.lower() == "fit":
+        if value.strip().lower() == "fit":
             return {}
-        return {"pageType": checks.choice("page_size", value, PAGE_TYPES)}
-    width, height = checks.size("page_size", value)
-    if width < 1 or height < 1:
-        raise InvalidArgumentError(f"page_size sides must be at least 1 point, not {value!r}")
+        size = paper(value)
+    else:
+        size = checks.size("page_size", value)
+    width, height = (math.floor(side + 0.5) for side in size)
+    if not (1 <= width <= checks.LIMIT and 1 <= height <= checks.LIMIT):
+        raise InvalidArgumentError(f"page_size sides must be 1 to 16777216 points, not {value!r}")
     return {"pageType": 1, "pageWidth": width, "pageHeight": height}
 
 

@@ -10,11 +10,6 @@ import numpy
 from ._images import whole_dpi
 
 
-# The fixed page sizes of the configuration's pageType 2 to 9, in points.
-PAGE_TYPE_SIZES = {2: (595, 842), 3: (842, 595), 4: (842, 1191), 5: (1191, 842), 6: (612, 792), 7: (792, 612),
-                   8: (612, 1008), 9: (1008, 612)}
-
-
 @dataclass
 class PageBox:
     page_width: float

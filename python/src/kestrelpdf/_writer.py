@@ -7,7 +7,7 @@ from . import _checks as checks
 from . import _native
 from ._config import Encryption, Mrc, configuration, to_json
 from ._errors import Error, InvalidArgumentError, check, error_for
-from ._geometry import PAGE_TYPE_SIZES, page_for
+from ._geometry import page_for
 from ._images import DIB, ENCODED, FILE, ImageSource, Prepared, jpeg_facts, prepare, read_bytes
 from ._page import Page, font_bytes
 
@@ -32,8 +32,9 @@ class Writer:
     - ``pdfa``: "1a", "1b", "2a" or "2b" for archival output; ``compression``: "auto", "jpeg",
       "jpeg2000" (or "jp2"), "jbig2", "g4", "lzw", "flate" (archival output only); ``quality`` 0..100;
     - ``version`` "1.0".."1.7"; ``page_size`` "fit" (each image page its image's size), a paper name
-      ("a4", "a4-landscape", "a3", "a3-landscape", "letter", "letter-landscape", "legal",
-      "legal-landscape") or (width, height) in points, for the image pages; ``default_resolution``
+      ("a0".."a6", "b4", "b5", "letter", "legal", "tabloid", "ledger", "executive", each also
+      "NAME-landscape"), "WxH" with pt, mm, cm or in, or (width, height) in points, for the image
+      pages, whose images are fitted and centred; ``default_resolution``
       (dpi of images that give none); ``jpeg_mode`` 0..2;
     - ``mrc`` True, a dict or a ``Mrc``: layered pages by the colour-clustering compressor;
     - ``encrypt`` a dict or an ``Encryption`` (``user_password``, ``owner_password``, ``permissions``);
@@ -172,9 +173,7 @@ class Writer:
 
     def _jpeg_page(self, data: bytes, facts: Any) -> None:
         turned = facts.orientation >= 5
-        page_type = self.config.get("pageType")
-        fixed = (self.config["pageWidth"], self.config["pageHeight"]) if page_type == 1 else \
-            PAGE_TYPE_SIZES.get(page_type)
+        fixed = (self.config["pageWidth"], self.config["pageHeight"]) if "pageType" in self.config else None
         assumed = self.config.get("defaultResolution", 300)
         if turned:
             dpi = (facts.dpi[1], facts.dpi[0]) if facts.dpi else None

@@ -1,0 +1,121 @@
+"""The batch runner: 50 small documents on local processes, then on a two-worker Dask cluster that loses a
+worker in the middle; every document is there once, whole, and the report says what happened."""
+
+import json
+import os
+import signal
+import threading
+from pathlib import Path
+
+import numpy
+import pytest
+from PIL import Image
+
+import kestrelpdf
+from kestrelpdf.__main__ import main
+from conftest import qpdf_check
+
+DOCUMENTS = 50
+
+
+def make_sources(root: Path, size=(120, 160)) -> dict:
+    """50 documents: folders of 1 to 3 JPEG, PNG or PGM pages, and three-page TIFFs; the pages each makes."""
+    expected = {}
+    noise = numpy.random.default_rng(7)
+    for number in range(DOCUMENTS):
+        pixels = noise.integers(0, 255, (size[1], size[0], 3), dtype=numpy.uint8)
+        if number % 10 == 9:
+            path = root / "tiffs" / f"scan-{number}.tif"
+            path.parent.mkdir(parents=True, exist_ok=True)
+            frames = [Image.fromarray(pixels[..., 0] > 128) for _ in range(3)]
+            frames[0].save(path, save_all=True, append_images=frames[1:], compression="group4", dpi=(300, 300))
+            expected[f"tiffs/scan-{number}"] = 3
+            continue
+        folder = root / f"box-{number // 20}" / f"document-{number}"
+        folder.mkdir(parents=True)
+        pages = number % 3 + 1
+        for page in range(pages):
+            picture = Image.fromarray(pixels if page != 1 else pixels[..., 1])
+            suffix = ("jpg", "png", "pgm")[page]
+            picture.save(folder / f"page-{page + 1}.{suffix}", **({"quality": 85} if suffix == "jpg" else {}))
+        expected[f"box-{number // 20}/document-{number}"] = pages
+    return expected
+
+
+def outputs(destination: Path) -> list:
+    return sorted(str(path.relative_to(destination)) for path in destination.rglob("*") if path.is_file()
+                  and path.name != "kestrelpdf-batch.json")
+
+
+def check_outputs(destination: Path, expected: dict) -> None:
+    assert outputs(destination) == sorted(f"{name}.pdf" for name in expected)  # no temporary file either
+    for name, pages in expected.items():
+        assert len(kestrelpdf.open(destination / f"{name}.pdf")) == pages
+
+
+def test_local_run_converts_each_document_once_and_reports_failures(tmp_path, capsys):
+    source, destination = tmp_path / "in", tmp_path / "out"
+    expected = make_sources(source)
+    broken = source / "box-9" / "broken"
+    broken.mkdir(parents=True)
+    (broken / "page-1.png").write_bytes(b"\x89PNG\r\n\x1a\n not really")
+    status = main(["batch", str(source), "-o", str(destination), "--jobs", "4", "--pdfa", "2b", "-q"])
+    assert status == 1
+    report = json.loads((destination / "kestrelpdf-batch.json").read_text())
+    assert report["documents"] == DOCUMENTS + 1 and report["converted"] == DOCUMENTS and report["failed"] == 1
+    assert report["failures"] == [{"document": "box-9/broken", "file": str(broken / "page-1.png"),
+                                   "reason": report["failures"][0]["reason"]}]
+    assert "cannot be decoded" in report["failures"][0]["reason"]
+    assert report["pages"] == sum(expected.values())
+    assert report["bytes_out"] == sum(os.path.getsize(destination / f"{n}.pdf") for n in expected)
+    assert [r["document"] for r in report["results"]] == sorted(
+        list(expected) + ["box-9/broken"], key=lambda n: [int(p) if p.isdigit() else p for p in
+                                                          __import__("re").split(r"(\d+)", n)])
+    assert "1 failed" in capsys.readouterr().out
+    check_outputs(destination, expected)
+    qpdf_check(destination / "box-0" / "document-2.pdf")
+    assert kestrelpdf.Kind.PDFA in kestrelpdf.open(destination / "tiffs" / "scan-9.pdf").kind
+    # A rerun skips every complete output and converts only what changed.
+    (source / "box-0" / "document-1" / "page-2.png").touch()
+    os.utime(source / "box-0" / "document-1" / "page-2.png", (2e9, 2e9))
+    again = kestrelpdf.batch(source, destination, jobs=2, pdfa="2b", progress=None)
+    assert (again["converted"], again["skipped"], again["failed"]) == (1, DOCUMENTS - 1, 1)
+
+
+def test_cluster_run_survives_a_lost_worker(tmp_path):
+    distributed = pytest.importorskip("distributed")
+    source, destination = tmp_path / "in", tmp_path / "out"
+    expected = make_sources(source, size=(900, 1200))
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+                                  silence_logs=40) as cluster, distributed.Client(cluster) as client:
+        pids = list(client.run(os.getpid).values())
+        killed = threading.Event()
+
+        def kill_one_worker():
+            # Once the cluster is well into the work, one worker process dies in the middle of a document.
+            while not killed.is_set():
+                if len(list(destination.rglob("*.pdf"))) >= 5:
+                    os.kill(pids[0], signal.SIGKILL)
+                    killed.set()
+                killed.wait(0.01)
+
+        killer = threading.Thread(target=kill_one_worker)
+        killer.start()
+        try:
+            status = main(["batch", str(source), "-o", str(destination), "--scheduler", cluster.scheduler_address,
+                           "--compression", "jpeg", "--jpeg-mode", "2", "-q"])
+        finally:
+            killed.set()
+            killer.join()
+    assert status == 0
+    report = json.loads((destination / "kestrelpdf-batch.json").read_text())
+    assert (report["documents"], report["converted"], report["failed"]) == (DOCUMENTS, DOCUMENTS, 0)
+    assert report["pages"] == sum(expected.values())
+    assert len({r["worker"] for r in report["results"]}) >= 2
+    check_outputs(destination, expected)
+
+
+def test_options_are_checked_before_any_work(tmp_path):
+    with pytest.raises(kestrelpdf.InvalidArgumentError):
+        kestrelpdf.batch(tmp_path, tmp_path / "out", quality=500)
+    assert main(["batch", str(tmp_path), "-o", str(tmp_path / "out"), "--page", "a9"]) == 2
