@@ -84,9 +84,12 @@ def test_local_run_converts_each_document_once_and_reports_failures(tmp_path, ca
 
 def test_cluster_run_survives_a_lost_worker(tmp_path):
     distributed = pytest.importorskip("distributed")
+    import dask
     source, destination = tmp_path / "in", tmp_path / "out"
     expected = make_sources(source, size=(900, 1200))
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+    # A loaded machine (CI, other jobs) starts processes slowly: waits, not failures.
+    with dask.config.set({"distributed.comm.timeouts.connect": "120s", "distributed.comm.timeouts.tcp": "300s",
+                          "distributed.deploy.lost-worker-timeout": "120s"}), distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
                                   silence_logs=40) as cluster, distributed.Client(cluster) as client:
         pids = list(client.run(os.getpid).values())
         killed = threading.Event()
@@ -107,6 +110,8 @@ def test_cluster_run_survives_a_lost_worker(tmp_path):
         finally:
             killed.set()
             killer.join()
+        # The nanny starts the killed worker again; the cluster closes whole once it is back.
+        client.wait_for_workers(2, timeout=300)
     assert status == 0
     report = json.loads((destination / "kestrelpdf-batch.json").read_text())
     assert (report["documents"], report["converted"], report["failed"]) == (DOCUMENTS, DOCUMENTS, 0)
