@@ -1,6 +1,6 @@
 // The library's JBIG2 encoder on bilevel pages, for run.sh:
 //
-//   jbig2_pages encode IN.pbm OUT.jb2 [REPEATS]                  prints bytes and the best milliseconds
+//   jbig2_pages encode IN.pbm OUT.jb2 [REPEATS [lossy]]          prints bytes and the best milliseconds
 //   jbig2_pages same A.pbm B.pbm                                 prints the differing pixels (0: exit 0)
 //   jbig2_pages pdf IN.jb2 WIDTH HEIGHT OUT.pdf                  the stream as a page, one pixel a point
 //   jbig2_pages g4 IN.tif                                        bytes of the coded strips of a TIFF
@@ -40,9 +40,10 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
 }
 
 int Encode(int argc, char** argv) {
-    const int options = 0, at = 2;
+    const int at = 2;
     if (argc - at < 2)
-        return Fail("usage: encode IN.pbm OUT.jb2 [REPEATS]");
+        return Fail("usage: encode IN.pbm OUT.jb2 [REPEATS [lossy]]");
+    const int options = argc - at > 3 && std::string(argv[at + 3]) == "lossy" ? KIMG_JBIG2_PERCEPTUAL : 0;
     PbmFile pbm;
     if (!ReadPbm(argv[at], pbm))
         return Fail(std::string("cannot read ") + argv[at]);

@@ -4,8 +4,9 @@
 # Each page of PDFs that Debian packages ship is rendered at 300 dpi in grey (pdftoppm) and made a
 # bilevel scan by jbig2_scan (grain, blur, sensor noise, a cut at half grey; the picture page printed
 # through a halftone screen first). Per page: bytes of G4 (tiffcp -c g4, one strip: the coded data),
-# JBIG1 (pbmtojbg), DjVu (cjb2, cjb2 -lossy) and the library's JBIG2 stream; whether that stream
-# decodes to the scan exactly with jbig2dec, poppler (pdfimages) and MuPDF (mutool draw); and the
+# JBIG1 (pbmtojbg), DjVu (cjb2, cjb2 -lossy) and the library's JBIG2 stream, lossless and perceptually
+# lossless; whether the lossless stream decodes to the scan exactly with jbig2dec, poppler (pdfimages)
+# and MuPDF (mutool draw), and the lossy one with jbig2dec at all; and the
 # seconds from the uncompressed TIFF to a PDF page, best of three: tiffcp -c g4 + tiff2pdf against
 # kpdf images --compression jbig2 (process start and TIFF decoding included in both).
 # Needs a release build with kpdf, jbig2_scan and jbig2_pages; installs the bench package list.
@@ -66,10 +67,10 @@ exact() { # stream scan.pbm width height folder
     echo yes
 }
 
-format="%-20s %8s %8s %8s %8s %8s %6s %6s %7s %7s %7s\n"
-printf "$format" page G4 JBIG1 cjb2 cjb2-l JBIG2 xG4 exact g4+t2p kpdf encode
-printf "$format" "" bytes bytes bytes bytes bytes "" "" s s ms
-totals=(0 0 0 0 0) g4time=0 ourtime=0 count=0 inexact=0
+format="%-20s %8s %8s %8s %8s %8s %6s %8s %6s %6s %7s %7s %7s\n"
+printf "$format" page G4 JBIG1 cjb2 cjb2-l JBIG2 xG4 JBIG2-l xG4 exact g4+t2p kpdf encode
+printf "$format" "" bytes bytes bytes bytes bytes "" bytes "" "" s s ms
+totals=(0 0 0 0 0 0) g4time=0 ourtime=0 count=0 inexact=0
 seed=0
 for entry in "${documents[@]}"; do
     IFS='|' read -r pdf numbers screen <<< "$entry"
@@ -91,18 +92,21 @@ for entry in "${documents[@]}"; do
         cjb2 "$folder/scan.pbm" "$folder/lossless.djvu"
         cjb2 -lossy "$folder/scan.pbm" "$folder/lossy.djvu"
         read -r ours encode < <("$pages" encode "$folder/scan.pbm" "$folder/scan.jb2" 3)
+        read -r lossy _ < <("$pages" encode "$folder/scan.pbm" "$folder/lossy.jb2" 1 lossy)
+        jbig2dec -e -t pbm -o "$folder/lossy.pbm" "$folder/lossy.jb2" > /dev/null 2>&1 || lossy="failed"
         same=$(exact "$folder/scan.jb2" "$folder/scan.pbm" "$width" "$height" "$folder")
         [ "$same" = yes ] || inexact=$((inexact + 1))
         g4seconds=$(best_of_three group4_pipeline "$folder/scan.tif" "$height" "$folder")
         kpdfseconds=$(best_of_three "$kpdf" images "$folder/scan.tif" --compression jbig2 -q -o "$folder/kpdf.pdf")
         sizes=("$g4" "$(stat -c %s "$folder/scan.jbg")" "$(stat -c %s "$folder/lossless.djvu")"
-            "$(stat -c %s "$folder/lossy.djvu")" "$ours")
-        for i in 0 1 2 3 4; do totals[i]=$((totals[i] + sizes[i])); done
+            "$(stat -c %s "$folder/lossy.djvu")" "$ours" "$lossy")
+        for i in 0 1 2 3 4 5; do totals[i]=$((totals[i] + sizes[i])); done
         g4time=$(awk -v a="$g4time" -v b="$g4seconds" 'BEGIN { print a + b }')
         ourtime=$(awk -v a="$ourtime" -v b="$kpdfseconds" 'BEGIN { print a + b }')
         count=$((count + 1))
-        printf "$format" "$label:$number" "${sizes[@]}" "$(awk -v a="$ours" -v b="$g4" 'BEGIN { printf "%.3f", a / b }')" \
-            "$same" "$g4seconds" "$kpdfseconds" "$encode"
+        printf "$format" "$label:$number" "${sizes[@]:0:5}" "$(awk -v a="$ours" -v b="$g4" 'BEGIN { printf "%.3f", a / b }')" \
+            "$lossy" "$(awk -v a="$lossy" -v b="$g4" 'BEGIN { printf "%.3f", a / b }')" "$same" "$g4seconds" \
+            "$kpdfseconds" "$encode"
         rm -rf "$folder"
     done
 done
@@ -110,10 +114,10 @@ done
 ratio() { awk -v a="$1" -v b="${totals[0]}" 'BEGIN { printf "%.3f", a / b }'; }
 echo
 echo "$count pages, mean bytes per page (and against G4):"
-printf "  G4 %d, JBIG1 %d (%s), cjb2 %d (%s), cjb2 -lossy %d (%s), JBIG2 %d (%s)\n" \
+printf "  G4 %d, JBIG1 %d (%s), cjb2 %d (%s), cjb2 -lossy %d (%s), JBIG2 %d (%s), JBIG2 lossy %d (%s)\n" \
     $((totals[0] / count)) $((totals[1] / count)) "$(ratio "${totals[1]}")" $((totals[2] / count)) \
     "$(ratio "${totals[2]}")" $((totals[3] / count)) "$(ratio "${totals[3]}")" $((totals[4] / count)) \
-    "$(ratio "${totals[4]}")"
+    "$(ratio "${totals[4]}")" $((totals[5] / count)) "$(ratio "${totals[5]}")"
 echo "  pages not decoded exactly by every decoder: $inexact"
 awk -v g="$g4time" -v k="$ourtime" -v n="$count" 'BEGIN {
     printf "  seconds per page: tiffcp -c g4 + tiff2pdf %.4f, kpdf images %.4f (%.2f times)\n", g / n, k / n, k / g }'

@@ -9,6 +9,7 @@
 #include "images/Jbig2ImageHandler.h"
 #include "imaging/ClusterLayers.h"
 #include "imaging/ClusterLibrary.h"
+#include "imaging/Compression.h"
 #include "imaging/DibIntake.h"
 #include "imaging/ImageDrawing.h"
 #include "imaging/ImageLibraryCallbacks.h"
@@ -101,9 +102,9 @@ int DrawLayer(ClusterContext& context, const CallbackArguments& call) {
     ImageInfo encoded;
     const ImageInfo& scan = context.scan;
     if (context.writer.Settings().clusterBwCompression == PDF_COMPRESSION_JBIG2)
-        SaveBWImageToJBig2(mask->data(), layer.width, layer.height,
-                           static_cast<int>((layer.width + 31) / 32 * 4), 1, 0, scan.xDpi, scan.yDpi,
-                           &encoded, EncodedDataWriter);
+        SaveBWImageToJBig2(
+            mask->data(), layer.width, layer.height, static_cast<int>((layer.width + 31) / 32 * 4), 1,
+            Jbig2Options(context.writer.Settings()), scan.xDpi, scan.yDpi, &encoded, EncodedDataWriter);
     if (!encoded.HasEncodedData())
         return PDF_ERR_IMAGE_LOAD;
     if (!context.page || !context.writer.Engine())

@@ -10,6 +10,10 @@
 
 namespace kestrel {
 
+int Jbig2Options(const WriterSettings& settings) {
+    return settings.jbig2Lossy ? KIMG_JBIG2_PERCEPTUAL : 0;
+}
+
 namespace {
 
 enum TiffSelector { kTiffFax = 8, kTiffLzw = 9, kTiffDeflate = 10 };
@@ -18,8 +22,8 @@ int SaveTiff(ImageInfo& info, int selector) {
     return SaveDIBtoOnePageTiff(info.dib, info.dibSize, selector, 0, &info, EncodedDataWriter);
 }
 
-int SaveJbig2(ImageInfo& info) {
-    return SaveDIBToJbig2(info.dib, info.dibSize, 0, &info, EncodedDataWriter);
+int SaveJbig2(ImageInfo& info, const WriterSettings& settings) {
+    return SaveDIBToJbig2(info.dib, info.dibSize, Jbig2Options(settings), &info, EncodedDataWriter);
 }
 
 // LZW, but Flate in archival output: no part of PDF/A allows LZW.
@@ -28,12 +32,12 @@ int SaveLossless(ImageInfo& info, int& encodingType, int pdfOutputType) {
     return SaveTiff(info, pdfOutputType != 0 ? kTiffDeflate : kTiffLzw);
 }
 
-int EncodeAutomatically(int pdfVersion, ImageInfo& info, int& encodingType, int quality, int pdfOutputType) {
+int EncodeAutomatically(const WriterSettings& settings, ImageInfo& info, int& encodingType) {
     const int bits = info.bitsPerPixel;
     if (bits == 1) {
-        if (pdfVersion >= 14) {
+        if (settings.pdfVersion >= 14) {
             encodingType = PDF_COMPRESSION_JBIG2;
-            if (SaveJbig2(info) == KIMG_OK)
+            if (SaveJbig2(info, settings) == KIMG_OK)
                 return KIMG_OK;
             HostLog::Write("JBig2 compress failed, change to use Fax compress.");
             info.encodedData.clear();
@@ -43,9 +47,10 @@ int EncodeAutomatically(int pdfVersion, ImageInfo& info, int& encodingType, int 
     }
     if (bits > 8 || (bits == 8 && info.isGreyPalette)) {
         encodingType = PDF_COMPRESSION_JPEG;
-        return SaveDIBtoJPEG(info.dib, info.dibSize, quality == -1 ? 80 : quality, &info, EncodedDataWriter);
+        return SaveDIBtoJPEG(info.dib, info.dibSize, settings.quality == -1 ? 80 : settings.quality, &info,
+                             EncodedDataWriter);
     }
-    return SaveLossless(info, encodingType, pdfOutputType);
+    return SaveLossless(info, encodingType, settings.pdfOutputType);
 }
 
 // Tells the host that the image got another encoding than it asked for, and why.
@@ -90,38 +95,36 @@ int CheckCompression(int code, const ImageInfo& info, int pdfVersion) {
     }
 }
 
-int EncodeImage(int code, int pdfVersion, ImageInfo& info, int& encodingType, int quality,
-                int pdfOutputType) {
+int EncodeImage(int code, const WriterSettings& settings, ImageInfo& info, int& encodingType) {
     encodingType = code;
     switch (code) {
     case PDF_COMPRESSION_AUTO:
-        return EncodeAutomatically(pdfVersion, info, encodingType, quality, pdfOutputType);
+        return EncodeAutomatically(settings, info, encodingType);
     case PDF_COMPRESSION_CCITT_G4:
         return SaveTiff(info, kTiffFax);
     case PDF_COMPRESSION_LZW:
-        return SaveLossless(info, encodingType, pdfOutputType);
+        return SaveLossless(info, encodingType, settings.pdfOutputType);
     case PDF_COMPRESSION_FLATE:
         return SaveTiff(info, kTiffDeflate);
     case PDF_COMPRESSION_JPEG:
-        return SaveDIBtoJPEG(info.dib, info.dibSize, quality, &info, EncodedDataWriter);
+        return SaveDIBtoJPEG(info.dib, info.dibSize, settings.quality, &info, EncodedDataWriter);
     case PDF_COMPRESSION_JPEG2000:
-        return SaveDIBtoJP2(info.dib, info.dibSize, quality, &info, EncodedDataWriter);
+        return SaveDIBtoJP2(info.dib, info.dibSize, settings.quality, &info, EncodedDataWriter);
     case PDF_COMPRESSION_JBIG2:
-        return SaveJbig2(info);
+        return SaveJbig2(info, settings);
     default:
         return KIMG_OK;
     }
 }
 
-int CheckAndEncode(int code, int pdfVersion, ImageInfo& info, int& encodingType, int quality,
-                   int pdfOutputType) {
+int CheckAndEncode(int code, const WriterSettings& settings, ImageInfo& info, int& encodingType) {
     const int requested = code;
-    const int check = CheckCompression(code, info, pdfVersion);
+    const int check = CheckCompression(code, info, settings.pdfVersion);
     if (check != PDF_OK)
         code = PDF_COMPRESSION_AUTO;
-    const int result = EncodeImage(code, pdfVersion, info, encodingType, quality, pdfOutputType);
+    const int result = EncodeImage(code, settings, info, encodingType);
     if (result == KIMG_OK && check != PDF_OK)
-        LogCompressionNotApplied(requested, check, info, pdfVersion, encodingType);
+        LogCompressionNotApplied(requested, check, info, settings.pdfVersion, encodingType);
     if (result == KIMG_OK)
         return PDF_OK;
     HostLog::Write("EncodeImage failed! error code is %d .\n", result);

@@ -21,8 +21,7 @@ int CreatePageFromDIBData(ImagePageWriter& writer, const uint8_t* dib, size_t di
     const WriterSettings& settings = writer.Settings();
     intake.Describe(info, settings.defaultResolution);
     int encodingType = 0;
-    if (const int encoded = CheckAndEncode(settings.compression, settings.pdfVersion, info, encodingType,
-                                           settings.quality, settings.pdfOutputType);
+    if (const int encoded = CheckAndEncode(settings.compression, settings, info, encodingType);
         encoded != PDF_OK)
         return encoded;
     const ImagePageSize size = PageSizeForImage(info, settings);

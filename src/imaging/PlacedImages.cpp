@@ -26,8 +26,7 @@ int EncodeDib(ImagePageWriter& writer, const uint8_t* dib, size_t dibSize, int c
         return read;
     const WriterSettings& settings = writer.Settings();
     intake.Describe(info, settings.defaultResolution);
-    const int result = CheckAndEncode(compression, settings.pdfVersion, info, encodingType, settings.quality,
-                                      settings.pdfOutputType);
+    const int result = CheckAndEncode(compression, settings, info, encodingType);
     info.dib = nullptr;
     info.dibSize = 0;
     return result;

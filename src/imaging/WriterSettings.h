@@ -19,6 +19,8 @@ struct WriterSettings {
     int compression = PDF_COMPRESSION_AUTO;
     int pdfVersion = 15;
     int quality = -1;
+    // JBIG2 draws glyphs that differ from their class's symbol by edge noise only as the symbol.
+    bool jbig2Lossy = false;
     int pdfOutputType = 0;
     int pageWidth = 0;
     int pageHeight = 0;

@@ -73,6 +73,11 @@ bool ReadQuality(const Json::Value& root, WriterSettings& settings) {
     return false;
 }
 
+void ReadJbig2Lossy(const Json::Value& root, WriterSettings& settings) {
+    if (auto lossy = json::Boolean(Member(root, "jbig2Lossy")))
+        settings.jbig2Lossy = *lossy;
+}
+
 void ReadPageType(const Json::Value& root, WriterSettings& settings) {
     auto pageType = json::Integer(Member(root, "pageType"));
     if (!pageType)
@@ -247,6 +252,7 @@ std::string ReadConfiguration(const std::string& jsonText, WriterSettings& setti
     ReadVersion(*root, settings);
     ReadCompression(*root, settings);
     const bool qualityAccepted = ReadQuality(*root, settings);
+    ReadJbig2Lossy(*root, settings);
     ReadPageType(*root, settings);
     ReadJpegMode(*root, settings);
     ReadDefaultResolution(*root, settings);

@@ -31,6 +31,12 @@ for options in "--compression g4 --pdf-version 1.4" "--compression lzw --page a4
     check "$work/opt.pdf"
     [ "$(pages "$work/opt.pdf")" = 4 ] || fail "four pages with $options"
 done
+# --jbig2-lossy gives JBIG2 pages no larger than the lossless ones.
+"$kpdf" images "$work/in/bilevel-pages.tif" -o "$work/lossless.pdf" -q --compression jbig2
+"$kpdf" images "$work/in/bilevel-pages.tif" -o "$work/lossy.pdf" -q --compression jbig2 --jbig2-lossy
+check "$work/lossy.pdf"
+[ "$(pdfimages -list "$work/lossy.pdf" | grep -c jbig2)" = 3 ] || fail "lossy: $(pdfimages -list "$work/lossy.pdf")"
+[ "$(stat -c %s "$work/lossy.pdf")" -le "$(stat -c %s "$work/lossless.pdf")" ] || fail "lossy JBIG2 larger"
 # kpdf's JPEG 2000 is visually lossless unless --quality says otherwise: at least 38 dB PSNR on photos.
 psnr() {
     /usr/bin/python3 - "$1" "$2" <<'PSNR'

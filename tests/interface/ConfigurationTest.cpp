@@ -89,6 +89,18 @@ TEST(Configuration, DefaultResolutionIsWholeDotsPerInch) {
         EXPECT_EQ(Read(json).settings.defaultResolution, dpi) << json;
 }
 
+TEST(Configuration, Jbig2LossyIsABoolean) {
+    const std::pair<const char*, bool> cases[] = {
+        {"{}", false},
+        {"{\"jbig2Lossy\": true}", true},
+        {"{\"jbig2Lossy\": false}", false},
+        {"{\"jbig2Lossy\": 1}", false},
+        {"{\"jbig2Lossy\": \"true\"}", false},
+    };
+    for (const auto& [json, lossy] : cases)
+        EXPECT_EQ(Read(json).settings.jbig2Lossy, lossy) << json;
+}
+
 TEST(Configuration, ColourClusteringSettingsOnlyWhenEnabled) {
     const Read disabled("{\"docCompressor\": {\"enabled\": false, \"sensitivity\": 10}}");
     EXPECT_FALSE(disabled.settings.docCompressorEnabled);

@@ -109,6 +109,8 @@ std::string BuildConfiguration(Arguments& arguments, Request& request) {
         config += ", \"quality\": " + std::to_string(quality);
     else if (compression == "jp2")
         config += ", \"quality\": " + std::to_string(kVisuallyLosslessJp2);
+    if (arguments.Flag("--jbig2-lossy"))
+        config += ", \"jbig2Lossy\": true";
     const int jpegMode = arguments.Integer("--jpeg-mode", 0, 0, 2);
     config += ", \"jpegMode\": " + std::to_string(jpegMode);
     request.jpegMode = jpegMode;
@@ -290,7 +292,7 @@ int ImagesCommand(int argc, char** argv) {
                         {"-o", "--compression", "--quality", "--page", "--dpi", "--jpeg-mode",
                          "--pdf-version", "--pdfa", "--title", "--author", "--subject", "--keywords",
                          "--mrc-sensitivity", "--mrc-level"},
-                        {"--memory", "-q", "--mrc"});
+                        {"--memory", "-q", "--mrc", "--jbig2-lossy"});
     if (!arguments.Error().empty())
         return UsageError("images", arguments.Error());
     if (arguments.Positional().empty() || !arguments.Value("-o"))
