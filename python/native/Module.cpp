@@ -46,6 +46,13 @@ py::object PixelArray(RenderedPage&& page) {
     return py::array_t<unsigned char>(shape, pixels->data(), owner);
 }
 
+// The finished document becomes a bytes object straight away: one copy of what may be a large file. No
+// other thread can wait for this writer while holding the GIL (every call releases it first).
+void KeepAsBytes(void* userData, const unsigned char* data, size_t length) {
+    py::gil_scoped_acquire held;
+    *static_cast<py::object*>(userData) = py::bytes(reinterpret_cast<const char*>(data), length);
+}
+
 void BindWriter(py::module_& module) {
     py::enum_<PageSource>(module, "PageSource")
         .value("FILES", PageSource::Files)
@@ -74,12 +81,13 @@ void BindWriter(py::module_& module) {
         .def("end_file", &NativeWriter::EndFile, Released())
         .def("take_bytes",
              [](NativeWriter& writer) {
-                 std::pair<int, std::string> result;
+                 py::object bytes = py::bytes();
+                 int code = PDF_OK;
                  {
                      py::gil_scoped_release released;
-                     result = writer.TakeBytes();
+                     code = writer.TakeBytes(KeepAsBytes, &bytes);
                  }
-                 return py::make_tuple(result.first, py::bytes(result.second));
+                 return py::make_tuple(code, bytes);
              })
         .def("release", &NativeWriter::Release, Released());
 }

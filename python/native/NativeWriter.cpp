@@ -34,10 +34,6 @@ int SupplyItem(void* userData, void** buffer, size_t* size, BufferAllocator allo
     return PDF_OK;
 }
 
-void KeepStream(void* userData, const unsigned char* bytes, size_t length) {
-    static_cast<std::string*>(userData)->assign(reinterpret_cast<const char*>(bytes), length);
-}
-
 } // namespace
 
 std::pair<int, std::unique_ptr<NativeWriter>> NativeWriter::Open(const std::optional<std::string>& config,
@@ -243,12 +239,10 @@ int NativeWriter::EndFile() {
     return writer_ ? EndPdfFile(writer_) : PDF_ERR_INVALID_ARGUMENT;
 }
 
-std::pair<int, std::string> NativeWriter::TakeBytes() {
+int NativeWriter::TakeBytes(StreamCallback sink, void* userData) {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearLogLines();
-    std::string bytes;
-    const int code = writer_ ? GetPdfStream(writer_, KeepStream, &bytes) : PDF_ERR_INVALID_ARGUMENT;
-    return {code, std::move(bytes)};
+    return writer_ ? GetPdfStream(writer_, sink, userData) : PDF_ERR_INVALID_ARGUMENT;
 }
 
 void NativeWriter::Release() {

@@ -57,7 +57,8 @@ public:
     std::string ClusterError();
 
     int EndFile();
-    std::pair<int, std::string> TakeBytes();
+    // Finishes a memory writer's document and hands its bytes to sink, once (valid during the call).
+    int TakeBytes(StreamCallback sink, void* userData);
     void Release();
 
 private:

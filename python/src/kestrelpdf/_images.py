@@ -93,7 +93,7 @@ def prepare(value: ImageSource, dpi: Optional[float] = None) -> Prepared:
                                 ("no such file" if not os.path.exists(name) else "not a readable file"))
         return Prepared(FILE, name)
     if isinstance(value, (bytes, bytearray, memoryview)):
-        data = bytes(value)
+        data = value if isinstance(value, bytes) else bytes(value)
         if not data:
             raise InvalidArgumentError("image bytes must not be empty")
         return Prepared(ENCODED, data)
