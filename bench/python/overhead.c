@@ -8,10 +8,14 @@
 #define _POSIX_C_SOURCE 199309L /* clock_gettime of the thread's CPU time */
 #include <kestrelpdf/kestrelpdf.h>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 static int SupplyPath(void* userData, void** buffer, size_t* size, BufferAllocator allocator,
                       unsigned int count, unsigned int index) {
@@ -26,38 +30,27 @@ static int SupplyPath(void* userData, void** buffer, size_t* size, BufferAllocat
     return PDF_OK;
 }
 
-static unsigned char* ReadAll(const char* path, size_t* size) {
-    FILE* file = fopen(path, "rb");
-    unsigned char* bytes = NULL;
-    long length;
-    if (!file)
-        return NULL;
-    fseek(file, 0, SEEK_END);
-    length = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    bytes = malloc((size_t)length);
-    if (bytes && fread(bytes, 1, (size_t)length, file) != (size_t)length) {
-        free(bytes);
-        bytes = NULL;
-    }
-    fclose(file);
-    *size = (size_t)length;
-    return bytes;
-}
-
 static int Page(PdfWriter* writer, const char* mode, const char* image) {
     if (strcmp(mode, "files") == 0)
         return CreatePageFromImageFile(writer, (void*)image, 1, SupplyPath);
     PdfPage* page = AddPdfPage(writer, 595, 842);
     int code = PDF_OK;
     if (strcmp(mode, "jpeg") == 0) {
-        size_t size = 0;
-        unsigned char* bytes = ReadAll(image, &size);
-        code = bytes ? AddImageToPage(writer, page,
-                                      "{\"position\": [0, 0], \"imageWidth\": 595, \"imageHeight\": 842}",
-                                      bytes, size, PDF_COMPRESSION_AUTO)
-                     : PDF_ERR_FILE_OPEN;
-        free(bytes);
+        /* The file mapped, not copied: the C side pays no more than it must for the bytes. */
+        const int fd = open(image, O_RDONLY);
+        struct stat facts;
+        void* bytes = fd >= 0 && fstat(fd, &facts) == 0 && facts.st_size > 0
+                          ? mmap(NULL, (size_t)facts.st_size, PROT_READ, MAP_PRIVATE, fd, 0)
+                          : MAP_FAILED;
+        code = bytes != MAP_FAILED
+                   ? AddImageToPage(writer, page,
+                                    "{\"position\": [0, 0], \"imageWidth\": 595, \"imageHeight\": 842}",
+                                    bytes, (size_t)facts.st_size, PDF_COMPRESSION_AUTO)
+                   : PDF_ERR_FILE_OPEN;
+        if (bytes != MAP_FAILED)
+            munmap(bytes, (size_t)facts.st_size);
+        if (fd >= 0)
+            close(fd);
     } else {
         code = AddTextToPage(writer, page,
                              "{\"text\": \"A line of text\", \"position\": [72, 770], \"fontSize\": 12}",
