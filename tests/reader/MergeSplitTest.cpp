@@ -138,6 +138,37 @@ TEST(MergeSplitTest, SplitKeepsTheFieldsOfItsWidgetsAndNoOtherPage) {
     }
 }
 
+// One page whose name tree holds a destination for its link, one for its outline item and one that
+// nothing uses.
+std::vector<unsigned char> NamedDestinationsPdf() {
+    OnePage page;
+    page.pageEntries = "/Annots [5 0 R]";
+    page.catalogEntries = "/Names << /Dests 6 0 R >> /Outlines 7 0 R";
+    page.extraObjects = {
+        "<< /Type /Annot /Subtype /Link /Rect [72 700 272 720] /Dest (linked) >>",
+        "<< /Names [(linked) [3 0 R /XYZ 0 792 0] (outlined) [3 0 R /Fit] (unused) [3 0 R /Fit]] >>",
+        "<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>",
+        "<< /Title (Item) /Parent 7 0 R /Dest (outlined) >>"};
+    return OnePagePdf(page);
+}
+
+// Only the names that something carried over uses come along; the second copy's get a suffix.
+TEST(MergeSplitTest, NamedDestinationsInUseAreCarried) {
+    std::string path = ScratchPath("named.pdf");
+    WriteFileBytes(path, NamedDestinationsPdf());
+    const char* twice[] = {path.c_str(), path.c_str()};
+    PdfCollector collector;
+    ASSERT_EQ(PdfFilesMerge(twice, nullptr, 2, &collector, PdfCollector::Write), 0);
+    std::string merged = StoreResult(collector, "named-merged.pdf");
+    EXPECT_EQ(QpdfComplaints("--check", merged), "");
+    std::string strings =
+        RunCommand("qpdf --qdf --object-streams=disable " + Quote(merged) +
+                   " - | grep -ao '(linked[^)]*)\\|(outlined[^)]*)\\|(unused[^)]*)' | sort | uniq -c")
+            .output;
+    // Each name once in the tree and once where it is used.
+    EXPECT_EQ(strings, "      2 (linked)\n      2 (linked-2)\n      2 (outlined)\n      2 (outlined-2)\n");
+}
+
 // Three pages "one", "two", "three", the first two under an inner node whose /Count is given.
 std::vector<unsigned char> NestedTreePdf(int innerCount) {
     MiniPdf pdf;

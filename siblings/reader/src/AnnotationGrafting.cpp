@@ -66,7 +66,7 @@ void AttachToPage(fz_context* ctx, const PageMapping& mapping, pdf_obj* page) {
 } // namespace
 
 void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages, const PageMapping& mapping) {
-    for (int pageIndex = 0; pageIndex < sourcePages.count; ++pageIndex) {
+    for (int pageIndex = mapping.first; pageIndex <= mapping.last; ++pageIndex) {
         ForEachAnnotation(ctx, pdf_dict_get(ctx, sourcePages.pages[pageIndex], PDF_NAME(Annots)),
                           [&](pdf_obj* annot) {
                               pdf_dict_del(ctx, annot, PDF_NAME(P));

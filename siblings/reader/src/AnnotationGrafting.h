@@ -14,8 +14,10 @@
 namespace kpdfr {
 
 // Raise MuPDF errors; call inside fz_try. sourcePages holds every page of the source (its trusted page
-// count, see OpenedPdf). Detaching drops every annotation's /P and puts page indices in place of the
-// page references of explicit destinations.
+// count, see OpenedPdf). Detaching drops the /P of every annotation of the taken pages and puts page
+// indices in place of the page references of their explicit destinations. The annotations of other pages
+// are left unread; where the graft reaches one (through a form field), PrepareForGraft cuts its
+// references to pages.
 void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages, const PageMapping& mapping);
 // After the grafting: the copies of the taken pages' annotations on the new pages, their destinations
 // mapped (MapDestination), and those that lead nowhere dropped (the link stays, without a target).

@@ -46,6 +46,17 @@ void RefuseUnreadablePages(fz_context* ctx, const PageObjects& pages, int first,
     }
 }
 
+// The source is changed before grafting, and dropped after. MuPDF keeps a deep copy of every object
+// changed in a document opened from a file, so that the file's version stays; nothing here wants it.
+// In a file of one cross-reference section, with new sections disallowed, changes are made to the
+// objects read. (Where a file has several sections, MuPDF moves a changed object into the newest one,
+// and that needs a section of its own.)
+void KeepChangesInPlace(pdf_document* source) {
+    if (source->num_xref_sections == 1 && source->num_incremental_sections == 0) {
+        source->disallow_new_increments = 1;
+    }
+}
+
 // What the graft copies from the source, readied before anything is copied.
 void PrepareSource(fz_context* ctx, const OpenedPdf& source, AppendScratch& scratch, bool firstSource) {
     for (int page = scratch.mapping.first; page <= scratch.mapping.last; ++page) {
@@ -118,6 +129,7 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
     fz_var(code);
     fz_try(ctx) {
         pdf_document* pdf = source.pdf();
+        KeepChangesInPlace(pdf);
         FindPageObjects(ctx, pdf, source.pageCount(), scratch.sourcePages);
         RefuseUnreadablePages(ctx, scratch.sourcePages, first, last);
         PageMapping& mapping = scratch.mapping;
@@ -127,6 +139,8 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
         mapping.last = last;
         mapping.destinationFirst = pdf_count_pages(ctx, doc_);
         mapping.destination = doc_;
+        mapping.source = pdf;
+        mapping.names = names_;
         bool firstSource = mapping.destinationFirst == 0;
 
         MarkPageTree(ctx, pdf, scratch.sourcePages, scratch.walk);
@@ -140,7 +154,6 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
         }
         FindPageObjects(ctx, doc_, pdf_count_pages(ctx, doc_), mapping.destinationPages);
         mapping.keptNames = pdf_new_dict(ctx, doc_, 64);
-        CarryNamedDestinations(ctx, pdf, mapping, names_);
         AttachAnnotations(ctx, scratch.map, scratch.sourcePages, mapping);
         AdoptFormFields(ctx, doc_, scratch.map, pdf, scratch.fields);
         OutlineSource outline{pdf, source.size(), SourceTitle(ctx, pdf, inputName)};

@@ -31,10 +31,10 @@ public:
     // Places the outline, named destinations and page labels gathered so far; may be called again after
     // more pages are appended.
     int Finish();
-
-private:
+    // Drops the document and everything gathered; pdf() is null after.
     void Clear();
 
+private:
     fz_context* ctx_;
     pdf_document* doc_ = nullptr;
     pdf_obj* names_ = nullptr;       // named destinations: name to explicit destination

@@ -1,5 +1,7 @@
 #include "DestinationMapping.h"
 
+#include "NamedDestinations.h"
+
 namespace kpdfr {
 namespace {
 
@@ -63,7 +65,7 @@ pdf_obj* MapDestination(fz_context* ctx, const PageMapping& mapping, pdf_obj* de
     const char* name = pdf_is_name(ctx, destination)     ? pdf_to_name(ctx, destination)
                        : pdf_is_string(ctx, destination) ? pdf_to_str_buf(ctx, destination)
                                                          : nullptr;
-    pdf_obj* kept = name != nullptr && *name != 0 ? pdf_dict_gets(ctx, mapping.keptNames, name) : nullptr;
+    pdf_obj* kept = name != nullptr && *name != 0 ? KeptName(ctx, mapping, name) : nullptr;
     return kept != nullptr ? pdf_keep_obj(ctx, kept) : nullptr;
 }
 

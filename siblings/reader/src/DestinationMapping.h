@@ -21,8 +21,11 @@ struct PageMapping {
     int destinationFirst = 0;     // where the first of them landed
     PageObjects destinationPages; // every page of the destination after the grafting
     pdf_document* destination = nullptr;
-    // The source's named destinations whose page was taken: source name (a name object) to the name
-    // (a string) the destination's name tree holds it under.
+    pdf_document* source = nullptr;
+    // The named destinations of the destination, name to explicit destination (see NamedDestinations.h).
+    pdf_obj* names = nullptr;
+    // The source's named destinations looked up so far: source name to the name (a string) the
+    // destination's names hold it under, or false when it leads nowhere there.
     pdf_obj* keptNames = nullptr;
 };
 

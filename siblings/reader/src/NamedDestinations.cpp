@@ -1,6 +1,5 @@
 #include "NamedDestinations.h"
 
-#include "TreeLeaves.h"
 #include "UniqueNames.h"
 
 #include <cstring>
@@ -8,29 +7,41 @@
 namespace kpdfr {
 namespace {
 
-// The key of a named destination as text: a name in /Dests, a string in the tree.
-const char* KeyText(fz_context* ctx, pdf_obj* key) {
-    return pdf_is_name(ctx, key)     ? pdf_to_name(ctx, key)
-           : pdf_is_string(ctx, key) ? pdf_to_str_buf(ctx, key)
-                                     : "";
+// The source's destination of that name, from /Dests or the name tree (as MuPDF's own links find it).
+pdf_obj* SourceDestination(fz_context* ctx, pdf_document* source, const char* name) {
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, source), PDF_NAME(Root));
+    pdf_obj* found = pdf_dict_gets(ctx, pdf_dict_get(ctx, root, PDF_NAME(Dests)), name);
+    if (found != nullptr || !pdf_is_dict(ctx, pdf_dict_getp(ctx, root, "Names/Dests"))) {
+        return found;
+    }
+    pdf_obj* needle = pdf_new_string(ctx, name, std::strlen(name));
+    fz_try(ctx) {
+        found = pdf_lookup_name(ctx, source, PDF_NAME(Dests), needle);
+    }
+    fz_always(ctx) {
+        pdf_drop_obj(ctx, needle);
+    }
+    fz_catch(ctx) {
+        fz_rethrow(ctx);
+    }
+    return found;
 }
 
-void Carry(fz_context* ctx, const PageMapping& mapping, pdf_obj* names, pdf_obj* key, pdf_obj* value) {
-    const char* text = KeyText(ctx, key);
-    if (*text == 0 || pdf_dict_gets(ctx, mapping.keptNames, text) != nullptr ||
-        pdf_is_name(ctx, pdf_resolve_indirect(ctx, value)) ||
-        pdf_is_string(ctx, pdf_resolve_indirect(ctx, value))) {
-        return;
-    }
-    pdf_obj* destination = MapDestination(ctx, mapping, value);
+// Carries the destination of that name when its page was taken; what it became (a string, or false for
+// nothing) is recorded in mapping.keptNames and returned.
+pdf_obj* Carry(fz_context* ctx, const PageMapping& mapping, const char* text) {
+    pdf_obj* value = pdf_resolve_indirect(ctx, SourceDestination(ctx, mapping.source, text));
+    bool named = pdf_is_name(ctx, value) || pdf_is_string(ctx, value);
+    pdf_obj* destination = value != nullptr && !named ? MapDestination(ctx, mapping, value) : nullptr;
     if (destination == nullptr) {
-        return;
+        pdf_dict_puts(ctx, mapping.keptNames, text, PDF_FALSE);
+        return PDF_FALSE;
     }
     char* name = nullptr;
     fz_var(name);
     fz_try(ctx) {
-        name = UniqueName(ctx, names, text);
-        pdf_dict_puts(ctx, names, name, destination);
+        name = UniqueName(ctx, mapping.names, text);
+        pdf_dict_puts(ctx, mapping.names, name, destination);
         pdf_dict_puts_drop(ctx, mapping.keptNames, text, pdf_new_string(ctx, name, std::strlen(name)));
     }
     fz_always(ctx) {
@@ -40,19 +51,17 @@ void Carry(fz_context* ctx, const PageMapping& mapping, pdf_obj* names, pdf_obj*
     fz_catch(ctx) {
         fz_rethrow(ctx);
     }
+    return pdf_dict_gets(ctx, mapping.keptNames, text);
 }
 
 } // namespace
 
-void CarryNamedDestinations(fz_context* ctx, pdf_document* source, const PageMapping& mapping,
-                            pdf_obj* names) {
-    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, source), PDF_NAME(Root));
-    pdf_obj* dests = pdf_dict_get(ctx, root, PDF_NAME(Dests));
-    for (int i = 0; i < pdf_dict_len(ctx, dests); ++i) {
-        Carry(ctx, mapping, names, pdf_dict_get_key(ctx, dests, i), pdf_dict_get_val(ctx, dests, i));
+pdf_obj* KeptName(fz_context* ctx, const PageMapping& mapping, const char* name) {
+    pdf_obj* kept = pdf_dict_gets(ctx, mapping.keptNames, name);
+    if (kept == nullptr) {
+        kept = Carry(ctx, mapping, name);
     }
-    VisitTreeLeaves(ctx, pdf_dict_getp(ctx, root, "Names/Dests"), PDF_NAME(Names),
-                    [&](pdf_obj* key, pdf_obj* value) { Carry(ctx, mapping, names, key, value); });
+    return pdf_is_string(ctx, kept) ? kept : nullptr;
 }
 
 void PlaceNamedDestinations(fz_context* ctx, pdf_document* doc, pdf_obj* names) {
@@ -67,7 +76,9 @@ void PlaceNamedDestinations(fz_context* ctx, pdf_document* doc, pdf_obj* names) 
     if (!pdf_is_dict(ctx, tree)) {
         tree = pdf_dict_put_dict(ctx, root, PDF_NAME(Names), 1);
     }
-    // The dictionary keeps its keys in byte order, which is the order of a name tree.
+    // Keys in byte order are the order of a name tree. (MuPDF keeps a dictionary sorted only once it has
+    // grown large.)
+    pdf_sort_dict(ctx, names);
     pdf_obj* leaves = pdf_new_array(ctx, doc, 2 * pdf_dict_len(ctx, names));
     fz_try(ctx) {
         for (int i = 0; i < pdf_dict_len(ctx, names); ++i) {

@@ -90,13 +90,17 @@ int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options
     if (!file.Open(path)) {
         return kOutputFailed;
     }
-    FileOutput state{file.file(), 0};
-    int code = WriteDocument(ctx, doc, options, [&] {
+    int code = SavePdfToStream(ctx, doc, options, file.file());
+    return code == kOk && !file.Commit() ? kOutputFailed : code;
+}
+
+int SavePdfToStream(fz_context* ctx, pdf_document* doc, const SaveOptions& options, std::FILE* file) {
+    FileOutput state{file, 0};
+    return WriteDocument(ctx, doc, options, [&] {
         fz_output* output = fz_new_output(ctx, kOutputBufferSize, &state, WriteToFile, nullptr, nullptr);
         output->tell = TellInFile;
         return output;
     });
-    return code == kOk && !file.Commit() ? kOutputFailed : code;
 }
 
 int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out) {
