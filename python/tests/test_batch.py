@@ -91,15 +91,19 @@ def test_cluster_run_survives_a_lost_worker(tmp_path):
     with dask.config.set({"distributed.comm.timeouts.connect": "120s", "distributed.comm.timeouts.tcp": "300s",
                           "distributed.deploy.lost-worker-timeout": "120s"}), distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
                                   silence_logs=40) as cluster, distributed.Client(cluster) as client:
-        pids = list(client.run(os.getpid).values())
+        pids = client.run(os.getpid)
         killed = threading.Event()
+        lost = []
 
         def kill_one_worker():
-            # Once the cluster is well into the work, one worker process dies in the middle of a document.
+            # Once the cluster is well into the work, a worker that is running a document dies.
             while not killed.is_set():
                 if len(list(destination.rglob("*.pdf"))) >= 5:
-                    os.kill(pids[0], signal.SIGKILL)
-                    killed.set()
+                    busy = [address for address, keys in client.processing().items() if keys]
+                    if busy:
+                        lost.append(client.processing()[busy[0]])
+                        os.kill(pids[busy[0]], signal.SIGKILL)
+                        killed.set()
                 killed.wait(0.01)
 
         killer = threading.Thread(target=kill_one_worker)
@@ -112,7 +116,7 @@ def test_cluster_run_survives_a_lost_worker(tmp_path):
             killer.join()
         # The nanny starts the killed worker again; the cluster closes whole once it is back.
         client.wait_for_workers(2, timeout=300)
-    assert status == 0
+    assert status == 0 and lost and lost[0]
     report = json.loads((destination / "kestrelpdf-batch.json").read_text())
     assert (report["documents"], report["converted"], report["failed"]) == (DOCUMENTS, DOCUMENTS, 0)
     assert report["pages"] == sum(expected.values())

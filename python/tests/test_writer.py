@@ -1,7 +1,10 @@
 """Writing: every kind of content, read back by independent tools (qpdf, pikepdf, poppler, MuPDF)."""
 
 import datetime
+import faulthandler
 import io
+import os
+import subprocess
 import threading
 
 import numpy
@@ -36,6 +39,8 @@ def test_drawn_page_holds_its_text_path_image_and_annotation(in_tmp):
     pixels = kestrelpdf.open("drawn.pdf").render(0, dpi=72)
     assert tuple(pixels[842 - 420, 110]) == (0, 0, 255)  # the image's blue, top row first
     assert tuple(pixels[842 - 650, 290]) == (200, 0, 0)  # inside the filled path
+    subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", "drawn.pnm", "drawn.pdf", "1"], check=True)
+    assert numpy.array_equal(numpy.asarray(Image.open("drawn.pnm")), pixels)
 
 
 def test_image_pages_of_every_input_kind(samples):
@@ -164,3 +169,27 @@ def test_one_writer_shared_by_threads_stays_whole():
         [t.start() for t in threads]
         [t.join() for t in threads]
     assert len(kestrelpdf.open(w.data)) == 80
+
+
+def test_a_call_waiting_in_the_library_lets_other_threads_run(tmp_path):
+    # Writing to a pipe blocks in the library until a reader opens it: only a call that released the GIL
+    # lets this thread open it. Were the GIL held, the watchdog would end the process after a while.
+    pipe = tmp_path / "pipe.pdf"
+    os.mkfifo(pipe)
+    written = []
+
+    def write():
+        with kestrelpdf.Writer(pipe) as w:
+            w.add_image_pages(numpy.zeros((10, 10), numpy.uint8))
+        written.append(w.page_count)
+
+    faulthandler.dump_traceback_later(300, exit=True)
+    try:
+        writer = threading.Thread(target=write)
+        writer.start()
+        with open(pipe, "rb") as stream:
+            data = stream.read()
+        writer.join()
+    finally:
+        faulthandler.cancel_dump_traceback_later()
+    assert data.startswith(b"%PDF-") and written == [1]
