@@ -72,8 +72,11 @@ int main(int argc, char** argv) {
         struct timespec start, end;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
         int code = PDF_OK;
-        PdfWriter* writer =
-            PDFInitForFileFromJsonString("{\"compression\": 0, \"jpegMode\": 0}", argv[3], NULL, &code);
+        /* The configuration of the Python side: there JPEGs take the page-making export only with jpegMode 2.
+         */
+        const char* config = strcmp(argv[1], "files") == 0 ? "{\"compression\": 0, \"jpegMode\": 2}"
+                                                           : "{\"compression\": 0, \"jpegMode\": 0}";
+        PdfWriter* writer = PDFInitForFileFromJsonString(config, argv[3], NULL, &code);
         for (int i = 4; writer && code == PDF_OK && i < argc; ++i)
             code = Page(writer, argv[1], argv[i]);
         if (code == PDF_OK)

@@ -38,7 +38,8 @@ for ((d = 0; d < documents; ++d)); do
     done
 done
 total=$((documents * pages))
-echo "$documents documents of $pages pages ($total pages, $(du -sh --apparent-size "$work/src" | cut -f1) of JPEG)," \
+megabytes=$(find "$work/src" -name '*.jpg' -printf '%s\n' | awk '{ s += $1 } END { printf "%.1f", s / 1e6 }')
+echo "$documents documents of $pages pages ($total pages, $megabytes MB of JPEG)," \
      "$cpus CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 
@@ -93,8 +94,13 @@ echo "|---|---|---|---|"
 for mode in jpeg files drawn; do
     images=("${sources[@]}")
     [ "$mode" = drawn ] && images=($(seq 200))
-    c=$(KPDF_THREADS=1 "$work/overhead" "$mode" "$runs" "$work/c.pdf" "${images[@]}" | median)
-    py=$(KPDF_THREADS=1 "$python" "$here/overhead.py" "$mode" "$runs" "$work/python.pdf" "${images[@]}" | median)
+    # One run of each in turn, so that a change of the machine's load falls on both alike.
+    for ((r = 0; r < runs; ++r)); do
+        KPDF_THREADS=1 "$work/overhead" "$mode" 1 "$work/c.pdf" "${images[@]}" >> "$work/$mode.c"
+        KPDF_THREADS=1 "$python" "$here/overhead.py" "$mode" 1 "$work/python.pdf" "${images[@]}" >> "$work/$mode.py"
+    done
+    c=$(median < "$work/$mode.c")
+    py=$(median < "$work/$mode.py")
     awk -v mode="$mode" -v c="$c" -v p="$py" -v n="${#images[@]}" 'BEGIN {
         printf "| %s | %.3f ms | %.3f ms | %.3f |\n", mode, 1000 * c / n, 1000 * p / n, p / c }'
 done

@@ -16,7 +16,8 @@ PathLike = Union[str, "os.PathLike[str]"]
 
 def number(name: str, value: Any, low: float = -LIMIT, high: float = LIMIT, *, above: bool = False) -> float:
     """A finite real within low..high (above low when ``above``)."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+    kind = type(value)  # the plain types first: the abstract classes' checks are slow
+    if kind is not float and kind is not int and (isinstance(value, bool) or not isinstance(value, numbers.Real)):
         raise ArgumentTypeError(f"{name} must be a number, not {type(value).__name__}")
     result = float(value)
     if math.isnan(result) or result > high or (result <= low if above else result < low):
@@ -27,7 +28,7 @@ def number(name: str, value: Any, low: float = -LIMIT, high: float = LIMIT, *, a
 
 def integer(name: str, value: Any, low: int, high: int) -> int:
     """An integer within low..high."""
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+    if type(value) is not int and (isinstance(value, bool) or not isinstance(value, numbers.Integral)):
         raise ArgumentTypeError(f"{name} must be an integer, not {type(value).__name__}")
     if not low <= int(value) <= high:
         raise InvalidArgumentError(f"{name} must be {low} to {high}, not {value!r}")

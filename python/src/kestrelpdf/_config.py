@@ -212,5 +212,9 @@ def configuration(*, pdfa: Optional[str], compression: str, quality: Optional[in
     return config
 
 
+# One encoder for every call: json.dumps with options would make one each time.
+_ENCODER = json.JSONEncoder(ensure_ascii=False, allow_nan=False, separators=(",", ":"))
+
+
 def to_json(value: Dict[str, Any]) -> str:
-    return json.dumps(value, ensure_ascii=False, allow_nan=False)
+    return _ENCODER.encode(value)
