@@ -89,8 +89,8 @@ echo
 cc -std=c99 -O2 -Wall -Wextra -Werror -o "$work/overhead" "$here/overhead.c" \
     $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs kestrelpdf) -Wl,-rpath,"$prefix/lib"
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-echo "| CPU time per page (median of $runs runs, KPDF_THREADS=1) | C | Python | Python / C |"
-echo "|---|---|---|---|"
+echo "| CPU time per page (median of $runs runs, KPDF_THREADS=1) | C | Python | Python / C | the Python layer alone | layer / C |"
+echo "|---|---|---|---|---|---|"
 for mode in jpeg files drawn; do
     images=("${sources[@]}")
     [ "$mode" = drawn ] && images=($(seq 200))
@@ -101,6 +101,8 @@ for mode in jpeg files drawn; do
     done
     c=$(median < "$work/$mode.c")
     py=$(median < "$work/$mode.py")
-    awk -v mode="$mode" -v c="$c" -v p="$py" -v n="${#images[@]}" 'BEGIN {
-        printf "| %s | %.3f ms | %.3f ms | %.3f |\n", mode, 1000 * c / n, 1000 * p / n, p / c }'
+    layer=$("$python" "$here/overhead.py" --layer "$mode" "$runs" "$work/layer.pdf" "${images[@]}" | median)
+    awk -v mode="$mode" -v c="$c" -v p="$py" -v l="$layer" -v n="${#images[@]}" 'BEGIN {
+        printf "| %s | %.3f ms | %.3f ms | %.3f | %.3f ms | %.1f %% |\n", mode, 1000 * c / n, 1000 * p / n, p / c,
+               1000 * l / n, 100 * l / c }'
 done

@@ -21,6 +21,25 @@ using Released = py::call_guard<py::gil_scoped_release>;
 
 namespace {
 
+// The bytes of any object with a contiguous buffer (bytes, bytearray, memoryview, mmap), held while a call
+// reads them in place.
+class Bytes {
+public:
+    explicit Bytes(const py::object& source) {
+        if (PyObject_GetBuffer(source.ptr(), &buffer_, PyBUF_SIMPLE) != 0)
+            throw py::error_already_set();
+    }
+    ~Bytes() { PyBuffer_Release(&buffer_); }
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+    std::string_view View() const {
+        return std::string_view(static_cast<const char*>(buffer_.buf), static_cast<size_t>(buffer_.len));
+    }
+
+private:
+    Py_buffer buffer_{};
+};
+
 // A path (str) or the bytes of a PDF; the bytes are read in place while the call runs.
 PdfInput Input(const py::object& source) {
     PdfInput input;
@@ -65,7 +84,13 @@ void BindWriter(py::module_& module) {
         .def("add_page", &NativeWriter::AddPage, Released())
         .def("end_page", &NativeWriter::EndPage, Released())
         .def("rotate_page", &NativeWriter::RotatePage, Released())
-        .def("add_image", &NativeWriter::AddImage, Released())
+        .def("add_image",
+             [](NativeWriter& writer, int64_t page, const std::string& placement, const py::object& image,
+                int compression, bool dib) {
+                 const Bytes bytes(image);
+                 py::gil_scoped_release released;
+                 return writer.AddImage(page, placement, bytes.View(), compression, dib);
+             })
         .def("add_text", &NativeWriter::AddText, Released())
         .def("add_path", &NativeWriter::AddPath, Released())
         .def("add_annotations", &NativeWriter::AddAnnotations, Released())

@@ -3,6 +3,7 @@ and PIL images)."""
 
 import io
 import math
+import mmap
 import os
 import struct
 from dataclasses import dataclass
@@ -92,6 +93,8 @@ def prepare(value: ImageSource, dpi: Optional[float] = None) -> Prepared:
             raise FileOpenError(f"cannot read the image {name}: " +
                                 ("no such file" if not os.path.exists(name) else "not a readable file"))
         return Prepared(FILE, name)
+    if isinstance(value, mmap.mmap):
+        return Prepared(ENCODED, value)
     if isinstance(value, (bytes, bytearray, memoryview)):
         data = value if isinstance(value, bytes) else bytes(value)
         if not data:
@@ -105,12 +108,22 @@ def prepare(value: ImageSource, dpi: Optional[float] = None) -> Prepared:
     raise ArgumentTypeError(f"an image is a path, bytes, a numpy array or a PIL image, not {type(value).__name__}")
 
 
-def read_bytes(prepared: Prepared) -> bytes:
-    """The encoded bytes of a FILE or ENCODED input."""
-    if prepared.kind == FILE:
-        with open(prepared.data, "rb") as stream:
+def read_bytes(prepared: Prepared) -> Union[bytes, mmap.mmap]:
+    """The encoded bytes of a FILE or ENCODED input; a file's are mapped, not copied (the library reads
+    them in place)."""
+    if prepared.kind != FILE:
+        return prepared.data  # type: ignore[return-value]
+    with open(prepared.data, "rb") as stream:
+        try:
+            return mmap.mmap(stream.fileno(), 0, access=mmap.ACCESS_READ)
+        except (ValueError, OSError):  # an empty file, or one that cannot be mapped
             return stream.read()
-    return prepared.data  # type: ignore[return-value]
+
+
+def release(data: Any) -> None:
+    """Unmaps what read_bytes mapped."""
+    if isinstance(data, mmap.mmap):
+        data.close()
 
 
 @dataclass
@@ -121,17 +134,17 @@ class JpegFacts:
     orientation: int
 
 
-def jpeg_facts(data: bytes) -> Optional[JpegFacts]:
+def jpeg_facts(data: Union[bytes, mmap.mmap]) -> Optional[JpegFacts]:
     """Size, resolution and EXIF orientation of JPEG bytes, from the headers alone; None for other bytes
     or when PIL is not installed."""
-    if not data.startswith(b"\xff\xd8\xff"):
+    if data[:3] != b"\xff\xd8\xff":
         return None
     try:
         from PIL import Image
     except ImportError:
         return None
     try:
-        with Image.open(io.BytesIO(data)) as image:
+        with Image.open(header_reader(data)) as image:
             if image.format != "JPEG":
                 return None
             dpi = image.info.get("dpi")
@@ -140,6 +153,14 @@ def jpeg_facts(data: bytes) -> Optional[JpegFacts]:
             return JpegFacts(image.size[0], image.size[1], resolution, orientation)
     except Exception:  # a damaged header: the library decides what to do with the bytes
         return None
+
+
+def header_reader(data: Union[bytes, mmap.mmap]) -> Any:
+    """A file object over the bytes for PIL, which reads only the headers (a map is one already)."""
+    if isinstance(data, mmap.mmap):
+        data.seek(0)
+        return data
+    return io.BytesIO(data)
 
 
 def whole_dpi(dpi: float) -> int:

@@ -6,7 +6,7 @@ from . import _checks as checks
 from . import _native
 from ._config import IMAGE_COMPRESSIONS, to_json
 from ._errors import AnnotationError, ArgumentTypeError, Error, ImageLoadError, InvalidArgumentError, check, error_for
-from ._images import DIB, ImageSource, prepare, read_bytes
+from ._images import DIB, ImageSource, header_reader, prepare, read_bytes, release
 
 if TYPE_CHECKING:
     from ._writer import ImageWatermark, Writer
@@ -153,8 +153,18 @@ class Page:
         file's, else 72). ``compression`` is that of the writer's names, "flate" included."""
         prepared = prepare(image, dpi)
         data = prepared.data if prepared.kind == DIB else read_bytes(prepared)
+        try:
+            self._image(data, prepared.kind == DIB, position, size, rotate, compression, opacity, blend_mode, alt,
+                        dpi)
+        finally:
+            if data is not image:
+                release(data)
+
+    def _image(self, data: Any, is_dib: bool, position: Sequence[float], size: Optional[Sequence[float]],
+               rotate: float, compression: str, opacity: Optional[float], blend_mode: Optional[str],
+               alt: Optional[str], dpi: Optional[float]) -> None:
         if size is None:
-            size = natural_size(data, prepared.kind == DIB, dpi)
+            size = natural_size(data, is_dib, dpi)
         width, height = checks.size("size", size)
         options: Dict[str, Any] = {"position": checks.point("position", position), "imageWidth": width,
                                    "imageHeight": height, "rotate": checks.number("rotate", rotate)}
@@ -164,8 +174,7 @@ class Page:
         if alt is not None:
             options["alt"] = checks.text("alt", alt)
         code = checks.choice("compression", compression, IMAGE_COMPRESSIONS)
-        check(self._native().add_image(self._number, to_json(options), data, code, prepared.kind == DIB),
-              "cannot draw the image")
+        check(self._native().add_image(self._number, to_json(options), data, code, is_dib), "cannot draw the image")
 
     def annotation(self, type: Union[str, Mapping[str, Any]], rectangle: Optional[Sequence[float]] = None,
                    **keys: Any) -> None:
@@ -227,10 +236,8 @@ def natural_size(data: bytes, is_dib: bool, dpi: Optional[float]) -> Sequence[fl
         resolution = dpi or (x_per_metre * 0.0254 if x_per_metre > 0 else 72.0)
         return (width * 72.0 / resolution, abs(height) * 72.0 / resolution)
     try:
-        import io
-
         from PIL import Image
-        with Image.open(io.BytesIO(data)) as picture:
+        with Image.open(header_reader(data)) as picture:
             width, height = picture.size
             file_dpi = picture.info.get("dpi")
     except ImportError:

@@ -8,7 +8,7 @@ from . import _native
 from ._config import Encryption, Mrc, configuration, to_json
 from ._errors import Error, InvalidArgumentError, check, error_for
 from ._geometry import page_for
-from ._images import DIB, ENCODED, FILE, ImageSource, Prepared, jpeg_facts, prepare, read_bytes
+from ._images import DIB, ENCODED, FILE, ImageSource, Prepared, jpeg_facts, prepare, read_bytes, release
 from ._page import Page, font_bytes
 
 _PAGE_DONE = re.compile(r"Image \d+ of \d+ of the file done")
@@ -138,12 +138,15 @@ class Writer:
         for item in prepared:
             if self._passes_jpegs() and item.kind in (FILE, ENCODED):
                 data = read_bytes(item)
-                facts = jpeg_facts(data)
-                if facts is not None:
-                    self._make_pages(batch)
-                    batch = []
-                    self._jpeg_page(data, facts)
-                    continue
+                try:
+                    facts = jpeg_facts(data)
+                    if facts is not None:
+                        self._make_pages(batch)
+                        batch = []
+                        self._jpeg_page(data, facts)
+                        continue
+                finally:
+                    release(data)
             if batch and batch[-1].kind != item.kind:
                 self._make_pages(batch)
                 batch = []
