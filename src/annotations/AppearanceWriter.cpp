@@ -5,6 +5,7 @@
 #include "content/ItemDrawing.h"
 #include "content/PDFPage.h"
 #include "content/TextDrawing.h"
+#include "content/TextLine.h"
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
 
@@ -14,11 +15,12 @@ namespace {
 
 // A text item that cannot be shown is logged by the content context and leaves the rest of the form.
 void WriteText(AbstractContentContext& content, const DrawingStyle& style) {
+    const TextLine line = LineOf(style);
     content.BT();
-    WriteTextState(content, style);
+    WriteTextState(content, style, line);
     content.SelectFont(style.font, style.fontSize);
     content.Td(style.x, style.y);
-    content.ShowText(style.text);
+    line.Show(content);
     content.ET();
 }
 

@@ -4,11 +4,34 @@
 #include "base/TraceLog.h"
 #include "base/Utf8Text.h"
 #include "engine/DocumentContext.h"
+#include "engine/PdfTextString.h"
 #include "engine/UnicodeString.h"
 #include "fonts/IUsedFont.h"
+#include "fonts/PDFUsedFont.h"
+#include "text/ShapedLine.h"
+
+#include <cmath>
 #include <cstdio>
 
 namespace kestrel {
+
+namespace {
+
+// Differences of position below this (in thousandths of the em) are rounding, not placement.
+constexpr double kSmallestAdjustment = 0.001;
+
+std::string CodePointName(char32_t codePoint) {
+    char name[16];
+    std::snprintf(name, sizeof name, " U+%04X", static_cast<unsigned>(codePoint));
+    return name;
+}
+
+void LogLeftOut(const std::string& names) {
+    HostLog::Write("Text: the font has no glyph for%s; left out, archival output may not show .notdef\n",
+                   names.c_str());
+}
+
+} // namespace
 
 void AbstractContentContext::StartOperator(bool text) {
     EnsureStream();
@@ -217,6 +240,22 @@ void AbstractContentContext::Tf(const std::string& fontResourceName, double size
     state.writtenFontSize = size;
 }
 
+void AbstractContentContext::Ts(double rise) {
+    StartOperator(true);
+    writer_.PutReal(rise);
+    writer_.PutKeyword("Ts");
+}
+
+void AbstractContentContext::BeginActualText(const std::string& utf8) {
+    StartOperator();
+    writer_.PutName("Span");
+    writer_.WriteRaw("<<");
+    writer_.PutName("ActualText");
+    writer_.PutLiteralString(PdfTextStringFromUTF8(utf8), TokenEnd::None);
+    writer_.WriteRaw(">> ");
+    BDC();
+}
+
 void AbstractContentContext::BDC() {
     StartOperator();
     writer_.PutKeyword("BDC");
@@ -291,16 +330,13 @@ Status AbstractContentContext::ShowTextWithoutMissingGlyphs(const std::vector<IU
     std::string dropped;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         if (glyphs[i].size() == 1 && glyphs[i][0] == 0) {
-            char name[16];
-            std::snprintf(name, sizeof name, " U+%04X", static_cast<unsigned>(codePoints[i]));
-            dropped += name;
+            dropped += CodePointName(codePoints[i]);
             continue;
         }
         kept.push_back(glyphs[i]);
         keptPoints.push_back(codePoints[i]);
     }
-    HostLog::Write("Text: the font has no glyph for%s; left out, archival output may not show .notdef\n",
-                   dropped.c_str());
+    LogLeftOut(dropped);
     droppedGlyphs_ = true;
     std::string keptText;
     UnicodeString(std::move(keptPoints)).ToUTF8(keptText);
@@ -325,9 +361,7 @@ Status AbstractContentContext::WriteTextCommandWithDirectGlyphSelection(
     }
     if (encoded.codes.empty() || encoded.fontObject == 0)
         return Status::Success;
-    const std::string fontName = Resources().AddMapping(ResourcesDictionary::Kind::Font, encoded.fontObject);
-    if (fontName != state.writtenFontName || state.writtenFontSize != state.currentFontSize)
-        Tf(fontName, state.currentFontSize);
+    SelectWrittenFont(encoded.fontObject);
     StartOperator(true);
     NotePaint();
     std::string bytes;
@@ -341,6 +375,97 @@ Status AbstractContentContext::WriteTextCommandWithDirectGlyphSelection(
     else
         writer_.PutLiteralString(bytes);
     writer_.PutKeyword("Tj");
+    return Status::Success;
+}
+
+void AbstractContentContext::SelectWrittenFont(ObjectId fontObject) {
+    const GraphicState& state = graphicStates_.Current();
+    const std::string fontName = Resources().AddMapping(ResourcesDictionary::Kind::Font, fontObject);
+    if (fontName != state.writtenFontName || state.writtenFontSize != state.currentFontSize)
+        Tf(fontName, state.currentFontSize);
+}
+
+std::vector<PlacedGlyph> AbstractContentContext::ShownGlyphs(const std::vector<PlacedGlyph>& glyphs) {
+    if (!dropMissingGlyphs_)
+        return glyphs;
+    std::vector<PlacedGlyph> shown;
+    std::string dropped;
+    for (const PlacedGlyph& glyph : glyphs) {
+        if (glyph.glyph != 0) {
+            shown.push_back(glyph);
+            continue;
+        }
+        for (char32_t codePoint : glyph.codePoints)
+            dropped += CodePointName(codePoint);
+    }
+    if (shown.size() != glyphs.size()) {
+        LogLeftOut(dropped);
+        droppedGlyphs_ = true;
+    }
+    return shown;
+}
+
+Status AbstractContentContext::ShowGlyphs(PDFUsedFont& font, const std::vector<PlacedGlyph>& placed) {
+    const std::vector<PlacedGlyph> glyphs = ShownGlyphs(placed);
+    std::vector<GlyphWithCodePoints> text;
+    text.reserve(glyphs.size());
+    for (const PlacedGlyph& glyph : glyphs)
+        text.push_back(GlyphWithCodePoints{glyph.glyph, glyph.codePoints});
+    const IUsedFont::EncodedText encoded = font.EncodeGlyphsForShowing(text, true);
+    if (encoded.codes.size() != glyphs.size() || encoded.fontObject == 0)
+        return glyphs.empty() ? Status::Success : Status::Failure;
+    SelectWrittenFont(encoded.fontObject);
+    StartOperator(true);
+    NotePaint();
+    // Each glyph is drawn at its pen position plus its offset; the showing operator moves the pen by the
+    // width in the font dictionary, so the array's numbers make up the difference to the shaped advance.
+    // A vertical offset is a text rise of its own.
+    const double size = graphicStates_.Current().currentFontSize;
+    double rise = 0;
+    double shift = 0; // to the next glyph, in thousandths of the em
+    bool open = false;
+    std::string codes;
+    const auto writeCodes = [&] {
+        if (!codes.empty())
+            writer_.PutBytesAsHex(codes);
+        codes.clear();
+    };
+    const auto closeArray = [&] {
+        if (!open)
+            return;
+        writeCodes();
+        writer_.CloseArray();
+        writer_.PutKeyword("TJ");
+        open = false;
+    };
+    const auto moveBy = [&](double thousandths) {
+        if (std::fabs(thousandths) < kSmallestAdjustment)
+            return;
+        if (!open)
+            writer_.OpenArray();
+        open = true;
+        writeCodes();
+        writer_.PutReal(-thousandths);
+    };
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const PlacedGlyph& glyph = glyphs[i];
+        if (std::fabs(glyph.yOffset - rise) >= kSmallestAdjustment) {
+            closeArray();
+            rise = glyph.yOffset;
+            Ts(rise * size / 1000);
+        }
+        moveBy(shift + glyph.xOffset);
+        if (!open)
+            writer_.OpenArray();
+        open = true;
+        codes += static_cast<char>(encoded.codes[i] >> 8);
+        codes += static_cast<char>(encoded.codes[i] & 0xFF);
+        shift = glyph.advance - glyph.xOffset - static_cast<double>(font.Face().AdvanceWidth(glyph.glyph));
+    }
+    moveBy(shift);
+    closeArray();
+    if (rise != 0)
+        Ts(0);
     return Status::Success;
 }
 

@@ -13,6 +13,8 @@ namespace kestrel {
 
 class DocumentContext;
 class IUsedFont;
+class PDFUsedFont;
+struct PlacedGlyph;
 
 // Writes the operators of a content stream; the derived contexts bind it to a page or a form.
 class AbstractContentContext {
@@ -55,16 +57,22 @@ public:
     void Td(double x, double y);
     void Tm(double a, double b, double c, double d, double e, double f);
     void Tf(const std::string& fontResourceName, double size);
+    void Ts(double rise);
     // Marked content: the tag and properties go first through WriteRaw.
     void BDC();
     void BMC();
     void EMC();
+    // Opens a span whose text extractors read as `utf8` in place of what its glyphs map to; EMC ends it.
+    void BeginActualText(const std::string& utf8);
     // Called once when something is painted outside every marked-content sequence (a tagged document
     // cannot have that).
     void SetUntaggedPaintReport(std::function<void()> report) { untaggedPaint_ = std::move(report); }
 
     void SelectFont(IUsedFont* font, double size);
     Status ShowText(const std::string& utf8);
+    // Shows shaped glyphs of the font (the current size is the selected font's) with their advances and
+    // offsets, through its composite font; glyph 0 follows the rule for missing glyphs.
+    Status ShowGlyphs(PDFUsedFont& font, const std::vector<PlacedGlyph>& glyphs);
     // Archival output may not show .notdef: characters the font has no glyph for are then left out of
     // the text (and named in the host's log) instead of being shown as glyph 0.
     void SetDropMissingGlyphs(bool drop) { dropMissingGlyphs_ = drop; }
@@ -88,6 +96,10 @@ private:
                                         const std::string& utf8);
 
     void NotePaint();
+    // The font resource of the current font for the text's font object, selected at the current size.
+    void SelectWrittenFont(ObjectId fontObject);
+    // The glyphs that may be shown: without glyph 0 when missing glyphs are left out (named in the log).
+    std::vector<PlacedGlyph> ShownGlyphs(const std::vector<PlacedGlyph>& glyphs);
 
     GraphicStateStack graphicStates_;
     bool dropMissingGlyphs_ = false;

@@ -107,6 +107,8 @@ std::optional<DrawingStyle> ReadDrawingStyle(const Json::Value& item, DrawingSty
         ReadDouble(reals, item, "fontSize", style.fontSize);
         if (auto text = json::String(Member(item, "text")))
             style.text = *text;
+        if (auto kerning = json::Boolean(Member(item, "kerning")))
+            style.kerning = *kerning;
         break;
     case DrawingStyle::Kind::Image:
         ReadDouble(reals, item, "imageWidth", style.imageWidth);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/ShapedLine.h"
+
 #include <json/value.h>
 
 #include <array>
@@ -37,6 +39,9 @@ struct DrawingStyle {
     double charSpace = 0;
     double wordSpace = 0;
     int renderMode = 0;
+    bool kerning = false;
+    // The fonts for characters `font` lacks; empty for none.
+    FallbackFinder fallback;
     std::vector<PathSegment> segments;
     int fillType = 0;
     bool isStroke = true;

@@ -10,7 +10,10 @@ bool FontRepresentation::HoldsAll(const std::vector<GlyphWithCodePoints>& text) 
 }
 
 void FontRepresentation::Add(uint32_t glyph, uint16_t code, const std::vector<char32_t>& codePoints) {
-    glyphs_.emplace(glyph, RepresentedGlyph{code, codePoints});
+    const auto [entry, added] = glyphs_.emplace(glyph, RepresentedGlyph{code, codePoints});
+    // A glyph first shown as part of a cluster it does not begin may later be shown for characters.
+    if (!added && entry->second.codePoints.empty())
+        entry->second.codePoints = codePoints;
 }
 
 std::vector<uint16_t> FontRepresentation::CodesOf(const std::vector<GlyphWithCodePoints>& text) const {

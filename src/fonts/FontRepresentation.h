@@ -28,6 +28,7 @@ public:
 
     bool Holds(uint32_t glyph) const { return glyphs_.count(glyph) > 0; }
     bool HoldsAll(const std::vector<GlyphWithCodePoints>& text) const;
+    // A glyph already held keeps its code and characters, unless it had none.
     void Add(uint32_t glyph, uint16_t code, const std::vector<char32_t>& codePoints);
     std::vector<uint16_t> CodesOf(const std::vector<GlyphWithCodePoints>& text) const;
     bool Empty() const { return glyphs_.empty(); }

@@ -84,15 +84,22 @@ Status PDFUsedFont::EncodeForShowing(const std::vector<GlyphList>& glyphs, const
     return Status::Success;
 }
 
-IUsedFont::EncodedText PDFUsedFont::EncodeGlyphsForShowing(const std::vector<GlyphWithCodePoints>& glyphs) {
+IUsedFont::EncodedText PDFUsedFont::EncodeGlyphsForShowing(const std::vector<GlyphWithCodePoints>& glyphs,
+                                                           bool shaped) {
     EncodedText encoded;
     if (glyphs.empty())
         return encoded;
     if (!written_)
         written_ = CreateWrittenFont(objects_, *face_);
     if (written_)
-        written_->AppendGlyphs(glyphs, encoded);
+        written_->AppendGlyphs(glyphs, encoded, shaped);
     return encoded;
+}
+
+const ShapingFace& PDFUsedFont::Shaping() {
+    if (!shaping_)
+        shaping_ = std::make_unique<ShapingFace>(*face_);
+    return *shaping_;
 }
 
 TextDimensions PDFUsedFont::MeasureText(const std::string& utf8, double fontSize) const {

@@ -4,6 +4,7 @@
 #include "fonts/FontFace.h"
 #include "fonts/FontRepresentation.h"
 #include "fonts/IUsedFont.h"
+#include "fonts/ShapingFace.h"
 #include "fonts/WrittenFont.h"
 
 #include <memory>
@@ -36,8 +37,13 @@ public:
 
     // False for invalid UTF-8 (the list is then empty) or when some character has no glyph (listed as 0).
     bool TextToGlyphs(const std::string& utf8, std::vector<GlyphWithCodePoints>& glyphs) const;
-    EncodedText EncodeGlyphsForShowing(const std::vector<GlyphWithCodePoints>& glyphs);
+    // shaped: the glyphs come from the shaper, so only the composite font can select them.
+    EncodedText EncodeGlyphsForShowing(const std::vector<GlyphWithCodePoints>& glyphs, bool shaped = false);
     TextDimensions MeasureText(const std::string& utf8, double fontSize) const;
+    // Whether the face has a glyph for the character.
+    bool Covers(char32_t codePoint) const { return GlyphOf(codePoint) != 0; }
+    // The face as the shaper reads it, opened on first use.
+    const ShapingFace& Shaping();
 
     // Writes the fonts text was shown through; nothing when no text ever was.
     Status WriteFontDefinition();
@@ -47,6 +53,7 @@ private:
 
     std::unique_ptr<FontFace> face_;
     std::unique_ptr<WrittenFont> written_;
+    std::unique_ptr<ShapingFace> shaping_;
     ObjectsContext& objects_;
     bool embedFonts_;
 };

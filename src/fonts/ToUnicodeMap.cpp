@@ -23,11 +23,8 @@ std::string Hex4(unsigned value) {
     return digits;
 }
 
-// The UTF-16 units of the glyph's characters; "0000" for a glyph without any or with a value UTF-16
-// cannot hold.
+// The UTF-16 units of the glyph's characters; "0000" for a value UTF-16 cannot hold.
 std::string Utf16Digits(const std::vector<char32_t>& codePoints, bool twoByteCodes) {
-    if (codePoints.empty())
-        return "0000";
     std::string digits;
     for (char32_t codePoint : codePoints) {
         if (codePoint < 0x10000 && (codePoint < 0xD800 || codePoint > 0xDFFF)) {
@@ -50,7 +47,11 @@ std::string ToUnicodeMapText(const FontRepresentation& representation, bool twoB
     std::string text = kHeader;
     text += twoByteCodes ? "<0000> <FFFF>\r\n" : "<00> <FF>\r\n";
     text += "endcodespacerange\n";
-    const std::map<uint16_t, uint32_t> byCode = representation.TextGlyphsByCode();
+    // A glyph that only continues a cluster (a mark, the second half of a split vowel) maps to nothing:
+    // the cluster's characters are on its first glyph.
+    std::map<uint16_t, uint32_t> byCode = representation.TextGlyphsByCode();
+    for (auto entry = byCode.begin(); entry != byCode.end();)
+        entry = representation.Glyphs().at(entry->second).codePoints.empty() ? byCode.erase(entry) : ++entry;
     size_t inBlock = 0;
     size_t remaining = byCode.size();
     for (const auto& [code, glyph] : byCode) {

@@ -14,13 +14,13 @@ void WrittenFont::Answer(const FontRepresentation& representation,
     encoded.twoByteCodes = twoByteCodes;
 }
 
-void WrittenFont::AppendGlyphs(const std::vector<GlyphWithCodePoints>& text,
-                               IUsedFont::EncodedText& encoded) {
-    if (composite_ && composite_->HoldsAll(text))
+void WrittenFont::AppendGlyphs(const std::vector<GlyphWithCodePoints>& text, IUsedFont::EncodedText& encoded,
+                               bool shaped) {
+    if (!shaped && composite_ && composite_->HoldsAll(text))
         return Answer(*composite_, text, true, encoded);
-    if (simple_ && simple_->objectId != 0 && simple_->HoldsAll(text))
+    if (!shaped && simple_ && simple_->objectId != 0 && simple_->HoldsAll(text))
         return Answer(*simple_, text, false, encoded);
-    if (!composite_) {
+    if (!composite_ && !shaped) {
         if (!simple_)
             simple_.emplace();
         if (AddToSimple(text)) {
@@ -36,8 +36,7 @@ void WrittenFont::AppendGlyphs(const std::vector<GlyphWithCodePoints>& text,
     if (composite_->Empty())
         composite_->Add(0, CidOf(0), {});
     for (const GlyphWithCodePoints& glyph : text)
-        if (!composite_->Holds(glyph.glyph))
-            composite_->Add(glyph.glyph, CidOf(glyph.glyph), glyph.codePoints);
+        composite_->Add(glyph.glyph, CidOf(glyph.glyph), glyph.codePoints);
     Answer(*composite_, text, true, encoded);
 }
 

@@ -23,8 +23,10 @@ public:
     WrittenFont& operator=(const WrittenFont&) = delete;
 
     // The font object and codes that show the text. Once a text needed the composite font, later texts
-    // go there too unless one of the two fonts already holds all their glyphs.
-    void AppendGlyphs(const std::vector<GlyphWithCodePoints>& text, IUsedFont::EncodedText& encoded);
+    // go there too unless one of the two fonts already holds all their glyphs. Shaped glyphs (which a
+    // character code of the simple font may not select) always go to the composite font.
+    void AppendGlyphs(const std::vector<GlyphWithCodePoints>& text, IUsedFont::EncodedText& encoded,
+                      bool shaped = false);
     // Writes each of the two fonts that text was shown through.
     virtual Status WriteFontDefinition(bool embed) = 0;
 

@@ -1,0 +1,87 @@
+#include "content/TextLine.h"
+
+#include "base/Utf8Text.h"
+#include "content/AbstractContentContext.h"
+#include "engine/UnicodeString.h"
+#include "fonts/PDFUsedFont.h"
+#include "text/ShapingNeed.h"
+
+namespace kestrel {
+
+namespace {
+
+std::string Utf8Of(std::vector<char32_t> codePoints) {
+    std::string utf8;
+    UnicodeString(std::move(codePoints)).ToUTF8(utf8);
+    return utf8;
+}
+
+} // namespace
+
+TextLine::TextLine(IUsedFont* font, const std::string& utf8, const LineSettings& settings)
+    : font_(font), utf8_(utf8), fontSize_(settings.fontSize) {
+    // Only a face of this library's fonts can be shaped or fall back.
+    auto* face = dynamic_cast<PDFUsedFont*>(font);
+    if (!face)
+        return;
+    const std::vector<char32_t> text = DecodeUtf8(utf8);
+    shaped_ = settings.kerning || NeedsShaping(text);
+    if (shaped_) {
+        const double toThousandths = settings.fontSize != 0 ? 1000 / settings.fontSize : 0;
+        line_ = ShapeLine(text, *face, settings.fallback,
+                          {settings.charSpace * toThousandths, settings.wordSpace * toThousandths});
+        return;
+    }
+    if (!settings.fallback)
+        return;
+    // Consecutive characters of one font make a piece; none at all when the face has them all.
+    std::vector<std::pair<IUsedFont*, std::vector<char32_t>>> pieces;
+    bool fallsBack = false;
+    for (char32_t c : text) {
+        IUsedFont* chosen = face;
+        if (!face->Covers(c))
+            if (PDFUsedFont* found = settings.fallback(c)) {
+                chosen = found;
+                fallsBack = true;
+            }
+        if (pieces.empty() || pieces.back().first != chosen)
+            pieces.emplace_back(chosen, std::vector<char32_t>{});
+        pieces.back().second.push_back(c);
+    }
+    if (!fallsBack)
+        return;
+    for (auto& [pieceFont, codePoints] : pieces)
+        pieces_.push_back(Piece{pieceFont, Utf8Of(std::move(codePoints))});
+}
+
+Status TextLine::ShowShaped(AbstractContentContext& content) const {
+    Status status = Status::Success;
+    for (const GlyphRun& run : line_.runs) {
+        if (!run.actualText.empty())
+            content.BeginActualText(Utf8Of(run.actualText));
+        content.SelectFont(run.font, fontSize_);
+        if (Failed(content.ShowGlyphs(*run.font, run.glyphs)))
+            status = Status::Failure;
+        if (!run.actualText.empty())
+            content.EMC();
+    }
+    content.SelectFont(font_, fontSize_);
+    return status;
+}
+
+Status TextLine::Show(AbstractContentContext& content) const {
+    if (shaped_)
+        return ShowShaped(content);
+    if (pieces_.empty())
+        return content.ShowText(utf8_);
+    Status status = Status::Success;
+    for (const Piece& piece : pieces_) {
+        content.SelectFont(piece.font, fontSize_);
+        if (Failed(content.ShowText(piece.utf8)))
+            status = Status::Failure;
+    }
+    content.SelectFont(font_, fontSize_);
+    return status;
+}
+
+} // namespace kestrel
