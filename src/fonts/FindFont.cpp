@@ -2,12 +2,25 @@
 
 #include "fonts/UsedFontsRepository.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 namespace kestrel {
 
 PDFUsedFont* FindFont(UsedFontsRepository& fonts, const FontRequest& request) {
     if (PDFUsedFont* font = fonts.GetFontForFile(request.bytes, request.length, request.faceName, 0))
         return font;
     return fonts.GetSystemFont(request);
+}
+
+SystemFontRequest FallbackRequest(const PDFUsedFont& font, const SystemFontRequest& request) {
+    SystemFontRequest fallback = request;
+    const FontFace& face = font.Face();
+    if (!face.FamilyName().empty())
+        fallback.faceName = face.FamilyName();
+    fallback.bold = (face.Handle()->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    fallback.italic = (face.Handle()->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    return fallback;
 }
 
 } // namespace kestrel

@@ -22,4 +22,8 @@ struct FontRequest : SystemFontRequest {
 // with PDF_ERR_FONT.
 PDFUsedFont* FindFont(UsedFontsRepository& fonts, const FontRequest& request);
 
+// What the fallback fonts of a text are asked for: the family and style of the font found for the
+// request (the host's bytes have no name fontconfig knows), with the request's script and pitch.
+SystemFontRequest FallbackRequest(const PDFUsedFont& font, const SystemFontRequest& request);
+
 } // namespace kestrel

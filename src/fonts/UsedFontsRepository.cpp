@@ -47,22 +47,52 @@ PDFUsedFont* UsedFontsRepository::GetFontForFile(const uint8_t* bytes, size_t le
     return entry.get();
 }
 
+SystemFonts& UsedFontsRepository::System() {
+    if (!systemFonts_)
+        systemFonts_ = std::make_unique<SystemFonts>(fontFolders_);
+    return *systemFonts_;
+}
+
+PDFUsedFont* UsedFontsRepository::FontOfSystemFile(const std::string& name, SystemFontFile& file) {
+    if (fonts_.count(Key(name, file.faceIndex)))
+        return GetFontForFile(nullptr, 0, name, file.faceIndex);
+    if (file.bytes.empty() && !ReadFontFile(file))
+        return nullptr;
+    systemFontBytes_.push_back(std::move(file.bytes));
+    const std::vector<uint8_t>& bytes = systemFontBytes_.back();
+    return GetFontForFile(bytes.data(), bytes.size(), name, file.faceIndex);
+}
+
 PDFUsedFont* UsedFontsRepository::GetSystemFont(const SystemFontRequest& request) {
     const std::string styledName = StyledFontName(request);
     const auto known = systemFaceIndices_.find(styledName);
     if (known != systemFaceIndices_.end())
         return GetFontForFile(nullptr, 0, styledName, known->second);
-    if (!systemFonts_)
-        systemFonts_ = std::make_unique<SystemFonts>(fontFolders_);
     SystemFontFile file;
-    if (!systemFonts_->Find(request, file))
+    if (!System().Find(request, file))
         return nullptr;
     systemFaceIndices_.emplace(styledName, file.faceIndex);
-    if (fonts_.count(Key(styledName, file.faceIndex)))
-        return GetFontForFile(nullptr, 0, styledName, file.faceIndex);
-    systemFontBytes_.push_back(std::move(file.bytes));
-    const std::vector<uint8_t>& bytes = systemFontBytes_.back();
-    return GetFontForFile(bytes.data(), bytes.size(), styledName, file.faceIndex);
+    return FontOfSystemFile(styledName, file);
+}
+
+PDFUsedFont* UsedFontsRepository::GetFallbackFont(const SystemFontRequest& request, char32_t character) {
+    const std::string styledName = StyledFontName(request);
+    const auto choice = fallbackChoices_.emplace(std::make_pair(styledName, character), nullptr);
+    if (!choice.second)
+        return choice.first->second;
+    std::vector<PDFUsedFont*>& chosen = fallbacks_[styledName];
+    for (PDFUsedFont* font : chosen)
+        if (font->Covers(character))
+            return choice.first->second = font;
+    SystemFontFile file;
+    if (!System().FindCovering(request, character, file))
+        return nullptr;
+    // Fallback faces are cached under their file, whatever request found them first.
+    PDFUsedFont* font = FontOfSystemFile("fallback:" + file.path, file);
+    if (!font || !font->Covers(character))
+        return nullptr;
+    chosen.push_back(font);
+    return choice.first->second = font;
 }
 
 Status UsedFontsRepository::WriteUsedFonts() {

@@ -35,9 +35,14 @@ int AddTextToPage(PdfWriter* handle, PdfPage* page, const char* textJson, const 
             request.bytes = fontBytes;
             request.length = fontSize;
         }
-        style->font = FindFont(writer->UsedFonts(), request);
-        if (!style->font)
+        UsedFontsRepository& fonts = writer->UsedFonts();
+        PDFUsedFont* font = FindFont(fonts, request);
+        if (!font)
             return PDF_ERR_FONT;
+        style->font = font;
+        style->fallback = [&fonts, fallback = FallbackRequest(*font, request)](char32_t c) {
+            return fonts.GetFallbackFont(fallback, c);
+        };
         return DrawText(writer->Engine()->Document(), *Page(handle, page), *style);
     });
 }

@@ -78,12 +78,14 @@ SystemFonts::SystemFonts(const std::vector<std::string>& extraFolders)
 
 SystemFonts::~SystemFonts() = default;
 
-bool SystemFonts::Find(const SystemFontRequest& request, SystemFontFile& file) const {
-    if (request.faceName.empty() || !configuration_->config)
-        return false;
+namespace {
+
+// The pattern of a request (with a character it must have, unless 0), substituted as fontconfig does
+// before matching.
+FcPattern* RequestPattern(FcConfig* config, const SystemFontRequest& request, char32_t character) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
-        return false;
+        return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.faceName.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -91,26 +93,72 @@ bool SystemFonts::Find(const SystemFontRequest& request, SystemFontFile& file) c
         FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
     if (const char* language = LanguageOfCharSet(request.charSet))
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+    if (character != 0) {
+        FcCharSet* characters = FcCharSetCreate();
+        FcCharSetAddChar(characters, character);
+        FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+        FcCharSetDestroy(characters);
+    }
     // Outline fonts only: the platform service gives TrueType faces, never bitmaps.
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(configuration_->config, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+// The best match of a request, to be destroyed; null when fontconfig has none.
+FcPattern* BestMatch(FcConfig* config, const SystemFontRequest& request, char32_t character) {
+    FcPattern* pattern = config ? RequestPattern(config, request, character) : nullptr;
+    if (!pattern)
+        return nullptr;
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(configuration_->config, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!match)
-        return false;
+    return match;
+}
+
+// The path and face index of a match.
+bool MatchedFile(FcPattern* match, SystemFontFile& file) {
     FcChar8* path = nullptr;
     int index = 0;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
-    if (found) {
-        file.path = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch || index < 0)
-            index = 0;
-        file.faceIndex = static_cast<unsigned>(index & 0xFFFF);
-    }
+    if (FcPatternGetString(match, FC_FILE, 0, &path) != FcResultMatch || !path)
+        return false;
+    file.path = reinterpret_cast<const char*>(path);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch || index < 0)
+        index = 0;
+    file.faceIndex = static_cast<unsigned>(index & 0xFFFF);
+    return true;
+}
+
+} // namespace
+
+bool SystemFonts::Find(const SystemFontRequest& request, SystemFontFile& file) const {
+    if (request.faceName.empty())
+        return false;
+    FcPattern* match = BestMatch(configuration_->config, request, 0);
+    if (!match)
+        return false;
+    const bool found = MatchedFile(match, file);
     FcPatternDestroy(match);
-    return found && ReadWholeFile(file.path, file.bytes);
+    return found && ReadFontFile(file);
+}
+
+bool SystemFonts::FindCovering(const SystemFontRequest& request, char32_t character,
+                               SystemFontFile& file) const {
+    FcPattern* match = BestMatch(configuration_->config, request, character);
+    if (!match)
+        return false;
+    // The match is the best face, which need not have the character when none does.
+    FcCharSet* characters = nullptr;
+    const bool covers = FcPatternGetCharSet(match, FC_CHARSET, 0, &characters) == FcResultMatch &&
+                        FcCharSetHasChar(characters, character);
+    const bool found = covers && MatchedFile(match, file);
+    FcPatternDestroy(match);
+    return found;
+}
+
+bool ReadFontFile(SystemFontFile& file) {
+    return ReadWholeFile(file.path, file.bytes);
 }
 
 std::string StyledFontName(const SystemFontRequest& request) {

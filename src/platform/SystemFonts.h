@@ -36,11 +36,17 @@ public:
     // Like the platform's font mapper, it gives a substitute for a name it does not know; false only for
     // an empty name or when no face at all can be had or read.
     bool Find(const SystemFontRequest& request, SystemFontFile& file) const;
+    // The face that best answers the request among those with a glyph for the character: its path and
+    // face index, its bytes left unread. False when no installed face has the character.
+    bool FindCovering(const SystemFontRequest& request, char32_t character, SystemFontFile& file) const;
 
 private:
     struct Configuration;
     std::unique_ptr<Configuration> configuration_;
 };
+
+// Reads the whole file of a face found by path.
+bool ReadFontFile(SystemFontFile& file);
 
 // The cache name of a system font: the face name and "-BoldItalic", "-Bold" or "-Italic".
 std::string StyledFontName(const SystemFontRequest& request);

@@ -98,7 +98,8 @@ TEST(FontObjects, SubsetTagsFollowTheOrderFontsAreWritten) {
 }
 
 TEST(FontObjects, ACompositeFontHoldingOnlyGlyphZeroHasNoToUnicode) {
-    const DrawnFonts drawn = Draw({DejaVuText("\u4E00")});
+    // Unassigned: no installed font can stand in for DejaVu Sans.
+    const DrawnFonts drawn = Draw({DejaVuText("\u0378")});
     ASSERT_EQ(drawn.fonts.size(), 1u);
     EXPECT_EQ(drawn.fonts[0]["/Subtype"].asString(), "/Type0");
     EXPECT_FALSE(drawn.fonts[0].isMember("/ToUnicode"));
