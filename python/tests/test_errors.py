@@ -151,3 +151,15 @@ def test_watermark_of_another_writer_is_refused():
         with second.new_page(50, 50) as page:
             with pytest.raises(kestrelpdf.ArgumentTypeError):
                 page.watermark(mark)
+
+
+def test_the_native_layer_refuses_handles_it_never_gave_or_took_back():
+    # What the Python objects guard against is refused below them too, before the library sees a pointer.
+    w = kestrelpdf.Writer(None)
+    native = w._native
+    code, page = native.add_page(100, 100)
+    assert code == 0 and native.end_page(page) == 0
+    assert [native.end_page(page), native.add_text(page, "{}", None, "DejaVu Sans"), native.rotate_page(999, 90),
+            native.paint_watermark(page, 1), native.free_watermark(1)] == [4] * 5
+    w.close()
+    assert native.add_page(100, 100) == (4, 0) and native.end_file() == 4 and native.take_bytes() == (4, b"")

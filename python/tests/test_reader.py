@@ -85,6 +85,7 @@ READ_FAILURES = [
     (lambda: kestrelpdf.open(TEXGYRE).split(3, 1, "x.pdf"), kestrelpdf.PageRangeError, 803),
     (lambda: kestrelpdf.open(TEXGYRE).render(0, dpi=0), kestrelpdf.InvalidArgumentError, 4),
     (lambda: kestrelpdf.open(TEXGYRE).render("1"), kestrelpdf.ArgumentTypeError, 4),
+    (lambda: kestrelpdf.open(TEXGYRE).render(0, dpi=9000), kestrelpdf.UnsupportedError, 806),  # over 2 GB
     (lambda: kestrelpdf.open(TEXGYRE).split(0, 0, "/no/such/folder/x.pdf"), kestrelpdf.OutputError, 805),
     (lambda: kestrelpdf.merge([], "x.pdf"), kestrelpdf.InvalidArgumentError, 4),
     (lambda: kestrelpdf.merge([TEXGYRE, "no-such.pdf"], "x.pdf"), kestrelpdf.FileOpenError, 411),
