@@ -49,8 +49,9 @@ bool PassThroughOrientation(const WriterSettings& settings, const uint8_t* bytes
         GetJPEGExifData(bytes, size, nullptr, nullptr, nullptr, &orientation);
     if (settings.jpegMode == 0 && hasExif)
         return false;
-    int width = 0, height = 0, bits = 0, xDpi = 0, yDpi = 0, flag = 0;
-    if (GetJPEGMetaData(bytes, size, &width, &height, &bits, &xDpi, &yDpi, &flag) == KIMG_OK)
+    // The structure only: readers take damage inside the coded data as the decoders would, and finding
+    // it would decode every JPEG.
+    if (CheckJPEGStructure(bytes, size) == KIMG_OK)
         return true;
     LogImageLibraryMessage(kNotPassedThrough);
     return false;

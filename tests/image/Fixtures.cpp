@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kimgtest {
@@ -86,9 +87,12 @@ Bytes makeJpeg(const std::vector<Bytes>& bgrRows, int width, int height, JpegKin
     unsigned char* out = nullptr;
     unsigned long size = 0;
     const int pitch = width * tjPixelSize[format];
+    if (kind == JpegKind::restarts) // TurboJPEG's own switch for the restart interval, in MCU rows
+        setenv("TJ_RESTART", "1", 1);
     EXPECT_EQ(tjCompress2(handle, pixels.data(), width, pitch, height, format, &out, &size, subsampling,
                           quality, flags),
               0);
+    unsetenv("TJ_RESTART");
     Bytes jpeg(out, out + size);
     tjFree(out);
     tjDestroy(handle);

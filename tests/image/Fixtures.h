@@ -13,7 +13,8 @@ namespace kimgtest {
 // A test picture: colour gradients with a few hard edges, width x height, BGR rows top first.
 std::vector<Bytes> gradientBgr(int width, int height);
 
-enum class JpegKind { baseline, progressive, grey, cmyk };
+// restarts: baseline with a restart marker after every row of MCUs.
+enum class JpegKind { baseline, progressive, grey, cmyk, restarts };
 Bytes makeJpeg(const std::vector<Bytes>& bgrRows, int width, int height, JpegKind kind, int quality = 92);
 // A JPEG with an APP1 Exif segment (orientation, 200 dpi) and a JFIF segment without density.
 Bytes withExif(const Bytes& jpeg, int orientation);

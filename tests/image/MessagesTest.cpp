@@ -86,6 +86,62 @@ TEST(Messages, ACutJpegIsNoJpegToEmbedButDecodesWithANote) {
     EXPECT_TRUE(startsWith(kimgLastMessage(), "JPEG: damaged coded data (")) << kimgLastMessage();
 }
 
+// Where the markers after the first scan are, in file order.
+std::vector<size_t> markersInData(const Bytes& jpeg, uint8_t low, uint8_t high) {
+    std::vector<size_t> found;
+    size_t scan = 0;
+    while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
+        ++scan;
+    for (size_t i = scan; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= low && jpeg[i + 1] <= high)
+            found.push_back(i);
+    return found;
+}
+
+// The check of a JPEG to embed reads its markers only: what breaks them is found at once, damage
+// inside the coded data only by decoding it (GetJPEGMetaData).
+TEST(Messages, AJpegToEmbedHasItsMarkersInOrder) {
+    const Bytes jpeg = makeJpeg(gradientBgr(64, 64), 64, 64, JpegKind::restarts);
+    const std::vector<size_t> restarts = markersInData(jpeg, 0xD0, 0xD7);
+    ASSERT_EQ(restarts.size(), 3u) << "a restart marker after each of the first three rows of MCUs";
+    Bytes swapped = jpeg;
+    std::swap(swapped[restarts[0] + 1], swapped[restarts[1] + 1]);
+    Bytes lost = jpeg;
+    lost[restarts[1] + 1] = 0x00; // now a stuffed byte
+    Bytes stray = jpeg;
+    stray[restarts[2] + 1] = 0x3C;
+    Bytes coded = jpeg; // the coded data changed between the markers
+    for (size_t i = restarts[0] + 4; i < restarts[1] - 2; ++i)
+        if (coded[i] != 0xFF && coded[i - 1] != 0xFF && (coded[i] ^ 0x3C) != 0xFF)
+            coded[i] = uint8_t(coded[i] ^ 0x3C);
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* structure; // CheckJPEGStructure's message, empty when it takes the file
+        const char* decoded;   // GetJPEGMetaData's message leads with this
+    };
+    const Case cases[] = {
+        {"whole", jpeg, "", ""},
+        {"restart markers swapped", swapped, "JPEG: restart marker 1 where 0 is due",
+         "JPEG: restart marker 1"},
+        {"a restart marker lost", lost, "JPEG: restart marker 2 where 1 is due", "JPEG: restart marker 2"},
+        {"a stray marker", stray, "JPEG: marker 0x3C where it cannot be", "JPEG: marker 0x3C"},
+        {"cut", Bytes(jpeg.begin(), jpeg.end() - 2), "JPEG: the data ends before its end-of-image marker",
+         "JPEG: the data ends"},
+        {"coded data changed", coded, "", "JPEG: damaged coded data ("},
+    };
+    for (const Case& c : cases) {
+        const int structure = CheckJPEGStructure(c.file.data(), c.file.size());
+        EXPECT_EQ(structure, *c.structure ? KIMG_ERR_CORRUPT : KIMG_OK) << c.what;
+        EXPECT_STREQ(kimgLastMessage(), c.structure) << c.what;
+        const int decoded = GetJPEGMetaData(c.file.data(), c.file.size(), nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+        EXPECT_EQ(decoded, *c.decoded ? KIMG_ERR_CORRUPT : KIMG_OK) << c.what;
+        EXPECT_TRUE(startsWith(kimgLastMessage(), c.decoded)) << c.what << ": " << kimgLastMessage();
+        EXPECT_EQ(loadCode(c.file), KIMG_OK) << c.what << ": the decoders get over it";
+    }
+}
+
 TEST(Messages, ACutGifKeepsWhatDecodes) {
     const std::vector<Colour> palette = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}};
     GifFrame red{0, 0, 40, 40, std::vector<uint8_t>(1600, 1), -1, 1};

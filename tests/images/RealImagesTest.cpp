@@ -270,6 +270,27 @@ TEST_F(RealImages, ACutJpegIsDecodedAgainWithALogLine) {
             PlaceImage(folder.Root(), "{}", "{\"imageWidth\": 150, \"imageHeight\": 103}", whole, 0, true);
         EXPECT_NE(embedded.bytes.find(whole), std::string::npos);
     }
+    // One byte of coded data changed, the markers intact: libjpeg says "extraneous bytes before marker
+    // 0xd9" but shows the picture as the decoders would, and so do the readers of the page, without a
+    // word. Finding such damage would mean decoding every JPEG, so it is embedded as it is.
+    std::string changed = bytes;
+    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 0x55);
+    const Written embedded =
+        PlaceImage(folder.Root(), "{}", "{\"imageWidth\": 150, \"imageHeight\": 103}", changed, 0, true);
+    EXPECT_NE(embedded.bytes.find(changed), std::string::npos);
+    kpdftest::TempFolder renders;
+    const auto poppler = kpdftest::Run("pdftoppm -r 72 " + kpdftest::Quote(embedded.path) + " " +
+                                       kpdftest::Quote(renders.Path("poppler")));
+    EXPECT_EQ(poppler.exitCode, 0);
+    EXPECT_EQ(poppler.output, "");
+    const auto mupdf = kpdftest::Run("mutool draw -q -o " + kpdftest::Quote(renders.Path("mupdf.png")) + " " +
+                                     kpdftest::Quote(embedded.path));
+    EXPECT_EQ(mupdf.exitCode, 0);
+    std::string said = mupdf.output;
+    const std::string noIcc = "warning: ICC support is not available\n"; // MuPDF built without it
+    if (said.compare(0, noIcc.size(), noIcc) == 0)
+        said.erase(0, noIcc.size());
+    EXPECT_EQ(said, "");
 }
 
 namespace {

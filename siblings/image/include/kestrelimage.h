@@ -119,12 +119,20 @@ KIMG_API int GetJPEGExifData(const unsigned char* bytes, size_t size, void* rese
 
 /* For JPEG bytes: size from the frame header, bits per pixel (8 x components: 8 grey, 24 colour, 32
  * CMYK), resolution in dots per inch from JFIF or else EXIF (0 when none). *outIsProgressive is 1 for a
- * progressive JPEG. Every out pointer may be null. Returns non-zero when the bytes are not a JPEG this
- * library could decode (no frame header, arithmetic coding, lossless, more than 8 bits per sample, or a
- * size outside the limits), and KIMG_ERR_CORRUPT when its coded data does not reach an end-of-image
- * marker (a file cut short, which is no JPEG to embed as it is). */
+ * progressive JPEG. Every out pointer may be null. Returns what CheckJPEGStructure returns, and
+ * KIMG_ERR_CORRUPT when libjpeg finds the coded data damaged: the whole of it is decoded (at an eighth
+ * of the size, a few milliseconds a megabyte). */
 KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWidth, int* outHeight,
                              int* outBitsPerPixel, int* outXDpi, int* outYDpi, int* outIsProgressive);
+
+/* For JPEG bytes that may be embedded as they are: returns non-zero when they are not a JPEG this library
+ * could decode (no frame header, arithmetic coding, lossless, more than 8 bits per sample, or a size
+ * outside the limits), and KIMG_ERR_CORRUPT when a reader would stumble over their markers: data that
+ * does not go on through every table and scan to an end-of-image marker (a file cut short), tables,
+ * frame or scan headers that libjpeg refuses, restart markers out of order. Only the markers are read,
+ * at memory speed: damage to the coded data between them goes unseen (readers show it as the decoders
+ * do; GetJPEGMetaData finds what libjpeg finds). */
+KIMG_API int CheckJPEGStructure(const unsigned char* bytes, size_t size);
 
 /* What the headers of JPEG bytes say, read up to the first scan or to the first bytes that are no
  * well-formed segment, with no check that the image could be decoded: the size and component count of

@@ -7,14 +7,8 @@
 namespace kimg {
 namespace {
 
-constexpr uint8_t kStartOfScan = 0xDA, kEndOfImage = 0xD9;
-
 bool isStandalone(uint8_t marker) {
-    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
-
-bool isFrameHeader(uint8_t marker) {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    return marker == 0x01 || isJpegRestart(marker);
 }
 
 void readSegment(JpegMarkers& markers, uint8_t marker, ByteSpan segment) {
@@ -27,7 +21,7 @@ void readSegment(JpegMarkers& markers, uint8_t marker, ByteSpan segment) {
         markers.exif = segment;
     } else if (marker == 0xE2 && segment.size > 14 && std::memcmp(segment.data, "ICC_PROFILE", 12) == 0) {
         markers.iccChunks.push_back(segment);
-    } else if (isFrameHeader(marker) && segment.size >= 6 && !markers.hasFrame) {
+    } else if (isJpegFrameHeader(marker) && segment.size >= 6 && !markers.hasFrame) {
         markers.hasFrame = true;
         markers.frameMarker = marker;
         markers.precision = segment.at(0);
@@ -59,30 +53,6 @@ std::string JpegMarkers::unsupportedFeature() const {
     return {};
 }
 
-bool reachesEndOfImage(ByteSpan bytes, const JpegMarkers& markers) {
-    size_t at = markers.scanStart;
-    if (at == 0)
-        return false;
-    while (bytes.has(at, 2)) {
-        if (bytes.at(at) != 0xFF) {
-            ++at; // coded data
-            continue;
-        }
-        const uint8_t next = bytes.at(at + 1);
-        if (next == 0x00 || next == 0xFF || isStandalone(next)) {
-            at += next == 0xFF ? 1 : 2; // a stuffed byte, fill, or a restart marker
-            continue;
-        }
-        if (next == kEndOfImage)
-            return true;
-        // A segment between scans (tables, the next scan's header): the data goes on after it.
-        if (!bytes.has(at + 2, 2))
-            return false;
-        at += 2 + bytes.be16(at + 2);
-    }
-    return false;
-}
-
 JpegMarkers readJpegMarkers(ByteSpan bytes, JpegDamage damage) {
     require(bytes.data != nullptr && bytes.has(0, 2) && bytes.at(0) == 0xFF && bytes.at(1) == 0xD8,
             Status::unsupported);
@@ -102,13 +72,13 @@ JpegMarkers readJpegMarkers(ByteSpan bytes, JpegDamage damage) {
         at += 2;
         if (isStandalone(marker))
             continue;
-        if (marker == kStartOfScan)
+        if (marker == kJpegStartOfScan)
             markers.scanStart = at - 2;
-        if (marker == kStartOfScan || marker == kEndOfImage)
+        if (marker == kJpegStartOfScan || marker == kJpegEndOfImage)
             break;
         const size_t length = bytes.has(at, 2) ? bytes.be16(at) : 0;
         const bool whole = length >= 2 && bytes.has(at, length);
-        const bool shortFrame = isFrameHeader(marker) && !markers.hasFrame && length < 8;
+        const bool shortFrame = isJpegFrameHeader(marker) && !markers.hasFrame && length < 8;
         if (!damageFails && (!whole || shortFrame))
             break;
         require(whole, Status::corrupt, "the data ends inside the headers");

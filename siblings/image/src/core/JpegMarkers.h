@@ -7,6 +7,17 @@
 
 namespace kimg {
 
+constexpr uint8_t kJpegStartOfScan = 0xDA, kJpegEndOfImage = 0xD9;
+
+inline bool isJpegRestart(uint8_t marker) {
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// SOF0 to SOF15, which share their numbers with DHT (C4), JPG (C8) and DAC (CC).
+inline bool isJpegFrameHeader(uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 // What the segments before the first scan of a JPEG say.
 struct JpegMarkers {
     bool hasFrame = false;
@@ -23,10 +34,6 @@ struct JpegMarkers {
     // What keeps a JPEG from being decodable, in words; empty when it is.
     std::string unsupportedFeature() const;
 };
-
-// Whether the coded data after the first scan goes on, through any further tables and scans, to an
-// end-of-image marker. A file cut short does not: decoders then make up what is missing.
-bool reachesEndOfImage(ByteSpan bytes, const JpegMarkers& markers);
 
 // What readJpegMarkers makes of bytes before the first scan that are no well-formed segment (a byte
 // that starts no marker, a segment running past the end, a frame header too short to give a size).

@@ -10,6 +10,7 @@
 #include "core/ImageLimits.h"
 #include "core/JpegMarkers.h"
 #include "core/JpegResolution.h"
+#include "core/JpegStructure.h"
 #include "core/LibjpegReader.h"
 #include "exports/BufferHandOff.h"
 
@@ -27,6 +28,18 @@ JpegMarkers markersOf(const unsigned char* bytes, size_t size, JpegDamage damage
     } catch (const Error& error) {
         fail(error.status(), "JPEG: " + error.reason());
     }
+}
+
+// What a JPEG to embed as it is must be, short of decoding its coded data: one this library decodes,
+// whose markers run in order to the end of the image.
+JpegMarkers intactMarkers(const unsigned char* bytes, size_t size) {
+    const JpegMarkers markers = markersOf(bytes, size);
+    if (!markers.isDecodable())
+        fail(Status::unsupported, "JPEG: " + markers.unsupportedFeature());
+    checkImageSize(markers.width, markers.height);
+    if (const std::string damage = jpegStructureDamage(ByteSpan{bytes, size}); !damage.empty())
+        fail(Status::corrupt, "JPEG: " + damage);
+    return markers;
 }
 
 template <class T> void store(T* out, T value) {
@@ -66,14 +79,8 @@ KIMG_API int GetJPEGExifData(const unsigned char* bytes, size_t size, void* /*re
 KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWidth, int* outHeight,
                              int* outBitsPerPixel, int* outXDpi, int* outYDpi, int* outIsProgressive) {
     return guardExport([&] {
-        const JpegMarkers markers = markersOf(bytes, size);
-        if (!markers.isDecodable())
-            fail(Status::unsupported, "JPEG: " + markers.unsupportedFeature());
-        checkImageSize(markers.width, markers.height);
-        // A file cut short is no JPEG to embed as it is: readers stumble over it.
-        require(reachesEndOfImage(ByteSpan{bytes, size}, markers), Status::corrupt,
-                "JPEG: the data ends before its end-of-image marker");
-        // Nor is one whose coded data libjpeg complains about: every reader of the PDF would.
+        const JpegMarkers markers = intactMarkers(bytes, size);
+        // libjpeg's complaints about the coded data itself, which only decoding it finds.
         if (const std::string complaint = libjpegComplaint(ByteSpan{bytes, size}); !complaint.empty())
             fail(Status::corrupt, "JPEG: damaged coded data (" + complaint + ")");
         const Dpi dpi = jpegResolution(markers);
@@ -84,6 +91,10 @@ KIMG_API int GetJPEGMetaData(const unsigned char* bytes, size_t size, int* outWi
         store(outYDpi, int(std::lround(dpi.y)));
         store(outIsProgressive, markers.isProgressive() ? 1 : 0);
     });
+}
+
+KIMG_API int CheckJPEGStructure(const unsigned char* bytes, size_t size) {
+    return guardExport([&] { intactMarkers(bytes, size); });
 }
 
 KIMG_API int GetJPEGHeaders(const unsigned char* bytes, size_t size, KimgJpegHeaders* outHeaders,
