@@ -59,6 +59,7 @@ def test_local_run_converts_each_document_once_and_reports_failures(tmp_path, ca
     broken = source / "box-9" / "broken"
     broken.mkdir(parents=True)
     (broken / "page-1.png").write_bytes(b"\x89PNG\r\n\x1a\n not really")
+    (source / "box-9" / "earlier.pdf").write_bytes(b"%PDF-1.4")
     status = main(["batch", str(source), "-o", str(destination), "--jobs", "4", "--pdfa", "2b", "-q"])
     assert status == 1
     report = json.loads((destination / "kestrelpdf-batch.json").read_text())
@@ -67,6 +68,7 @@ def test_local_run_converts_each_document_once_and_reports_failures(tmp_path, ca
                                    "reason": report["failures"][0]["reason"]}]
     assert "cannot be decoded" in report["failures"][0]["reason"]
     assert report["pages"] == sum(expected.values())
+    assert report["pdfs_not_taken"] == [str(source / "box-9" / "earlier.pdf")]
     assert report["bytes_out"] == sum(os.path.getsize(destination / f"{n}.pdf") for n in expected)
     assert [r["document"] for r in report["results"]] == sorted(
         list(expected) + ["box-9/broken"], key=lambda n: [int(p) if p.isdigit() else p for p in

@@ -76,6 +76,9 @@ def main(argv: Optional[List[str]] = None) -> int:
         return 2
     for failure in outcome["failures"]:
         print(f"kestrelpdf batch: {failure['document']}: {failure['file']}: {failure['reason']}", file=sys.stderr)
+    if outcome["pdfs_not_taken"]:
+        print(f"kestrelpdf batch: {len(outcome['pdfs_not_taken'])} PDF files not taken (nothing recompresses a "
+              f"PDF yet), such as {outcome['pdfs_not_taken'][0]}", file=sys.stderr)
     print(summary(outcome))
     print(f"report: {report}")
     return 1 if outcome["failed"] else 0

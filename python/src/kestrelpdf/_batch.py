@@ -132,7 +132,7 @@ def batch(source: checks.PathLike, destination: checks.PathLike, *, jobs: Option
         raise InvalidArgumentError(f"source {source} does not exist")
     Writer(None, **options).close()  # the options are checked before any work is sent out
     workers = usable_cpus() if jobs is None else checks.integer("jobs", jobs, 1, 4096)
-    tasks = find_documents(source, destination)
+    tasks, pdfs = find_documents(source, destination)
     os.makedirs(destination, exist_ok=True)
     results: List[Optional[Result]] = [None] * len(tasks)
     meter = Progress(tasks, progress)
@@ -164,7 +164,7 @@ def batch(source: checks.PathLike, destination: checks.PathLike, *, jobs: Option
         "skipped": sum(1 for r in done if r["status"] == "skipped"), "failed": len(failures),
         "pages": pages, "bytes_in": sum(r["bytes_in"] for r in converted),
         "bytes_out": sum(r["bytes_out"] for r in converted), "seconds": seconds,
-        "pages_per_second": pages / seconds if seconds > 0 else 0.0, "failures": failures,
+        "pages_per_second": pages / seconds if seconds > 0 else 0.0, "failures": failures, "pdfs_not_taken": pdfs,
         "results": [{key: value for key, value in r.items() if key != "index"} for r in done]}
     if report is not None:
         with open(checks.path("report", report), "w", encoding="utf-8") as stream:

@@ -43,12 +43,14 @@ def image_pages(path: str) -> int:
         return 1
 
 
-def find_documents(source: str, destination: str) -> List[Task]:
+def find_documents(source: str, destination: str) -> Tuple[List[Task], List[str]]:
     """Every document under ``source``: each multi-page TIFF (or GIF) is one, and the other images of each
     folder, in natural order of their names, are one named after the folder. ``source`` may be a single
-    image file. Outputs mirror the folders under ``destination``."""
+    image file. Outputs mirror the folders under ``destination``. Also the PDF files found, which no
+    command recompresses yet."""
     root = Path(source)
     found: List[Tuple[str, List[str], List[int]]] = []
+    pdfs: List[str] = []
     if root.is_file():
         found.append((root.stem, [str(root)], [image_pages(str(root))]))
     else:
@@ -58,6 +60,8 @@ def find_documents(source: str, destination: str) -> List[Task]:
             pages_of_folder: List[str] = []
             counts_of_folder: List[int] = []
             for name in sorted(files, key=_natural):
+                if Path(name).suffix.lower() == ".pdf":
+                    pdfs.append(os.path.join(folder, name))
                 if Path(name).suffix.lower() not in IMAGE_SUFFIXES or name.startswith("."):
                     continue
                 path = os.path.join(folder, name)
@@ -80,4 +84,4 @@ def find_documents(source: str, destination: str) -> List[Task]:
             task.problems.append(f"its output {output} is also that of {outputs[output]}")
         outputs.setdefault(output, name)
         tasks.append(task)
-    return tasks
+    return tasks, pdfs
