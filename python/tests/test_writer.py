@@ -21,6 +21,7 @@ def test_drawn_page_holds_its_text_path_image_and_annotation(in_tmp):
                            creation_date=datetime.datetime(2024, 1, 31, 12, 0, tzinfo=datetime.timezone.utc)) as w:
         with w.new_page(595, 842) as page:
             page.text("Grüße aus Python", (72, 770), size=20)
+            page.text("office affluent", (72, 740), size=20, kerning=True)
             page.path([(72, 700, "move"), (300, 700, "line"), (300, 600, "line", True)], fill="nonzero",
                       fill_color=(200, 0, 0), dash=[4, 2])
             page.image(numpy.full((20, 40, 3), (0, 0, 255), numpy.uint8), (72, 400), size=(80, 40),
@@ -28,7 +29,8 @@ def test_drawn_page_holds_its_text_path_image_and_annotation(in_tmp):
             page.annotation("Square", [100, 100, 200, 150], color=[0, 0, 255], interior_color=[220, 220, 255],
                             contents="box")
     qpdf_check("drawn.pdf")
-    assert "Grüße aus Python" in pdftotext("drawn.pdf")
+    text = pdftotext("drawn.pdf")
+    assert "Grüße aus Python" in text and "office affluent" in text  # ligatures still read as their letters
     with pikepdf.open("drawn.pdf") as pdf:
         assert str(pdf.docinfo["/Title"]) == "Drawn" and str(pdf.docinfo["/Author"]) == "Tests"
         assert str(pdf.docinfo["/CreationDate"]).startswith("D:20240131120000")

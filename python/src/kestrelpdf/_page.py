@@ -96,16 +96,17 @@ class Page:
              font_file: Optional[Union[bytes, checks.PathLike]] = None, size: float = 12,
              color: Sequence[int] = (0, 0, 0), stroke_color: Optional[Sequence[int]] = None,
              mode: Union[str, int] = "fill", rotate: float = 0, char_space: float = 0, word_space: float = 0,
-             blend_mode: Optional[str] = None) -> None:
+             kerning: bool = False, blend_mode: Optional[str] = None) -> None:
         """Draws one line of text starting at ``position`` (the start of its baseline) in ``font`` (a name
         registered, found among the system's fonts, or loaded from ``font_file``). ``mode`` is "fill",
         "stroke", "fill_stroke", "invisible" (a searchable layer over a scan), the same with "_clip", or
-        0..7."""
+        0..7. ``kerning`` sets the text with the font's kerning and default features (ligatures); scripts
+        that need shaping are shaped whatever it says."""
         options: Dict[str, Any] = {
             "text": checks.text("text", text), "position": checks.point("position", position),
             "fontSize": checks.number("size", size), "fillColor": checks.colour("color", color),
             "rotate": checks.number("rotate", rotate), "charSpace": checks.number("char_space", char_space),
-            "wordSpace": checks.number("word_space", word_space),
+            "wordSpace": checks.number("word_space", word_space), "kerning": checks.flag("kerning", kerning),
             "renderMode": mode if isinstance(mode, int) and not isinstance(mode, bool) and 0 <= mode <= 7
             else checks.choice("mode", mode, RENDER_MODES)}
         if stroke_color is not None:
