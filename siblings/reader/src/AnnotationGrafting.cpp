@@ -78,17 +78,14 @@ void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages,
 }
 
 void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, const PageObjects& sourcePages,
-                       const PageMapping& mapping) {
-    for (int sourceIndex = mapping.first; sourceIndex <= mapping.last; ++sourceIndex) {
-        pdf_obj* annots = pdf_dict_get(ctx, sourcePages.pages[sourceIndex], PDF_NAME(Annots));
-        if (pdf_array_len(ctx, annots) > 0) {
-            pdf_obj* page = DestinationPage(mapping, sourceIndex);
-            pdf_dict_put_drop(ctx, page, PDF_NAME(Annots), pdf_graft_mapped_object(ctx, map, annots));
-        }
+                       const PageMapping& mapping, int sourceIndex) {
+    pdf_obj* annots = pdf_dict_get(ctx, sourcePages.pages[sourceIndex], PDF_NAME(Annots));
+    if (pdf_array_len(ctx, annots) == 0) {
+        return;
     }
-    for (int sourceIndex = mapping.first; sourceIndex <= mapping.last; ++sourceIndex) {
-        AttachToPage(ctx, mapping, DestinationPage(mapping, sourceIndex));
-    }
+    pdf_obj* page = DestinationPage(mapping, sourceIndex);
+    pdf_dict_put_drop(ctx, page, PDF_NAME(Annots), pdf_graft_mapped_object(ctx, map, annots));
+    AttachToPage(ctx, mapping, page);
 }
 
 } // namespace kpdfr

@@ -19,9 +19,10 @@ namespace kpdfr {
 // are left unread; where the graft reaches one (through a form field), PrepareForGraft cuts its
 // references to pages.
 void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages, const PageMapping& mapping);
-// After the grafting: the copies of the taken pages' annotations on the new pages, their destinations
-// mapped (MapDestination), and those that lead nowhere dropped (the link stays, without a target).
+// After the grafting: the copies of the annotations of taken page sourceIndex on its new page, their
+// destinations mapped (MapDestination), and those that lead nowhere dropped (the link stays, without a
+// target).
 void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, const PageObjects& sourcePages,
-                       const PageMapping& mapping);
+                       const PageMapping& mapping, int sourceIndex);
 
 } // namespace kpdfr

@@ -70,6 +70,19 @@ void PrepareSource(fz_context* ctx, const OpenedPdf& source, AppendScratch& scra
     }
 }
 
+// What a page attached brought: its streams, and its annotations but widgets.
+void WriteAttached(fz_context* ctx, StreamedPdfFile& file, pdf_document* doc, pdf_obj* page) {
+    file.WriteNewStreams(doc);
+    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    for (int i = 0; i < pdf_array_len(ctx, annots); ++i) {
+        pdf_obj* annot = pdf_array_get(ctx, annots, i);
+        if (pdf_is_indirect(ctx, annot) &&
+            !pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget))) {
+            file.WriteObject(doc, pdf_to_num(ctx, annot));
+        }
+    }
+}
+
 // The title of a source's outline item: its /Info title, else its file name.
 const char* SourceTitle(fz_context* ctx, pdf_document* source, const char* inputName) {
     const char* title = pdf_dict_get_text_string(
@@ -94,6 +107,7 @@ void AssembledPdf::Clear() {
     pdf_drop_document(ctx_, doc_);
     names_ = labels_ = sourceItems_ = nullptr;
     doc_ = nullptr;
+    streamed_ = nullptr;
     anyLabels_ = false;
 }
 
@@ -151,10 +165,18 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
         scratch.map = pdf_new_graft_map(ctx, doc_);
         for (int page = first; page <= last; ++page) {
             pdf_graft_mapped_page(ctx, scratch.map, -1, pdf, page);
+            if (streamed_ != nullptr) {
+                streamed_->WriteNewStreams(doc_);
+            }
         }
         FindPageObjects(ctx, doc_, pdf_count_pages(ctx, doc_), mapping.destinationPages);
         mapping.keptNames = pdf_new_dict(ctx, doc_, 64);
-        AttachAnnotations(ctx, scratch.map, scratch.sourcePages, mapping);
+        for (int page = first; page <= last; ++page) {
+            AttachAnnotations(ctx, scratch.map, scratch.sourcePages, mapping, page);
+            if (streamed_ != nullptr) {
+                WriteAttached(ctx, *streamed_, doc_, DestinationPage(mapping, page));
+            }
+        }
         AdoptFormFields(ctx, doc_, scratch.map, pdf, scratch.fields);
         OutlineSource outline{pdf, source.size(), SourceTitle(ctx, pdf, inputName)};
         pdf_array_push_drop(ctx, sourceItems_, CopyOutline(ctx, outline, mapping, scratch.map, scratch.walk));
@@ -169,6 +191,40 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
     }
     fz_catch(ctx) {
         code = CodeForCaughtError(ctx, kNotPdf);
+    }
+    return code;
+}
+
+int AssembledPdf::StreamTo(StreamedPdfFile* file) {
+    if (doc_ == nullptr || file == nullptr) {
+        return kInvalidArgument;
+    }
+    int code = kOk;
+    fz_var(code);
+    fz_try(ctx_) {
+        file->Begin();
+        streamed_ = file;
+    }
+    fz_catch(ctx_) {
+        code = CodeForCaughtError(ctx_, kOutputFailed);
+    }
+    return code;
+}
+
+int AssembledPdf::FinishStreamed() {
+    if (streamed_ == nullptr) {
+        return kInvalidArgument;
+    }
+    int code = Finish();
+    if (code != kOk) {
+        return code;
+    }
+    fz_var(code);
+    fz_try(ctx_) {
+        streamed_->Finish(doc_);
+    }
+    fz_catch(ctx_) {
+        code = CodeForCaughtError(ctx_, kOutputFailed);
     }
     return code;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "OpenedPdf.h"
+#include "StreamedPdfFile.h"
 
 #include <mupdf/pdf.h>
 
@@ -31,6 +32,12 @@ public:
     // Places the outline, named destinations and page labels gathered so far; may be called again after
     // more pages are appended.
     int Finish();
+    // From now on, objects that are done go to file as soon as they are (see StreamedPdfFile), which is
+    // begun here; call after Create, before appending. The annotations of a page are written once the
+    // page is attached, except widgets (form fields read them while later sources come in).
+    int StreamTo(StreamedPdfFile* file);
+    // Finish, then the rest of the document to the file given to StreamTo. Nothing can be appended after.
+    int FinishStreamed();
     // Drops the document and everything gathered; pdf() is null after.
     void Clear();
 
@@ -41,6 +48,7 @@ private:
     pdf_obj* labels_ = nullptr;      // the /Nums of the page labels
     pdf_obj* sourceItems_ = nullptr; // one outline item for each source (see OutlineCopy.h)
     bool anyLabels_ = false;
+    StreamedPdfFile* streamed_ = nullptr;
 };
 
 } // namespace kpdfr

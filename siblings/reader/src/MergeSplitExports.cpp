@@ -1,12 +1,13 @@
 // Merging whole files and splitting page ranges out of one, each into a new PDF handed to a writer.
 #include "AssembledPdf.h"
 #include "ExportGuard.h"
-#include "MupdfHandle.h"
 #include "MupdfSession.h"
 #include "OpenedPdf.h"
-#include "PdfAssembly.h"
 #include "SpooledFile.h"
+#include "StreamedPdfFile.h"
 #include <kestrelpdf/kestrelpdfr.h>
+
+#include <memory>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -24,31 +25,43 @@ void ReturnFreedMemory() {
 #endif
 }
 
-// The file is written to a spooled file and the document dropped before the writer gets the bytes, so
-// that the document and its file are never in memory together.
-int HandOver(fz_context* ctx, AssembledPdf& assembly, void* context, KpdfrPdfWriter writer) {
-    int code = assembly.Finish();
-    if (code != kOk) {
-        return code;
+// A new document written to a spooled file while it is assembled (see StreamedPdfFile); the writer
+// gets the file's bytes once the document is dropped, so that the two are never in memory together.
+class StreamedAssembly {
+public:
+    explicit StreamedAssembly(fz_context* ctx) : ctx_(ctx), assembly_(ctx) {}
+
+    AssembledPdf& assembly() { return assembly_; }
+    int Start() {
+        if (!file_.Open()) {
+            return kOutputFailed;
+        }
+        streamed_ = std::make_unique<StreamedPdfFile>(ctx_, file_.file());
+        int code = assembly_.Create();
+        return code == kOk ? assembly_.StreamTo(streamed_.get()) : code;
     }
-    SpooledFile file;
-    if (!file.Open()) {
-        return kOutputFailed;
+    int HandOver(void* context, KpdfrPdfWriter writer) {
+        int code = assembly_.FinishStreamed();
+        assembly_.Clear();
+        streamed_.reset();
+        if (code != kOk) {
+            return code;
+        }
+        ReturnFreedMemory();
+        const unsigned char* bytes = nullptr;
+        size_t length = 0;
+        if (!file_.Map(bytes, length)) {
+            return kOutputFailed;
+        }
+        return writer(context, bytes, length) == 0 ? kOk : kOutputFailed;
     }
-    pdf_document* doc = assembly.pdf();
-    code = SavePdfToStream(ctx, doc, {doc->version, KPDFR_STREAMS_PRESERVE}, file.file());
-    assembly.Clear();
-    if (code != kOk) {
-        return code;
-    }
-    ReturnFreedMemory();
-    const unsigned char* bytes = nullptr;
-    size_t length = 0;
-    if (!file.Map(bytes, length)) {
-        return kOutputFailed;
-    }
-    return writer(context, bytes, length) == 0 ? kOk : kOutputFailed;
-}
+
+private:
+    fz_context* ctx_;
+    SpooledFile file_;
+    std::unique_ptr<StreamedPdfFile> streamed_;
+    AssembledPdf assembly_;
+};
 
 int AppendFile(fz_context* ctx, AssembledPdf& destination, const char* path, const char* password) {
     OpenedPdf source(ctx);
@@ -56,7 +69,7 @@ int AppendFile(fz_context* ctx, AssembledPdf& destination, const char* path, con
     return code == kOk ? destination.Append(source, 0, source.pageCount() - 1, path) : code;
 }
 
-// A new document of pages first..last (last -1: the last page) of the file; the file is closed after.
+// Pages first..last (last -1: the last page) of the file; the file is closed after.
 int AppendRange(fz_context* ctx, AssembledPdf& part, const char* path, const char* password, int first,
                 int last) {
     OpenedPdf source(ctx);
@@ -70,8 +83,7 @@ int AppendRange(fz_context* ctx, AssembledPdf& part, const char* path, const cha
     if (first < 0 || last < first || last >= source.pageCount()) {
         return kPageOutOfRange;
     }
-    code = part.Create();
-    return code == kOk ? part.Append(source, first, last, path) : code;
+    return part.Append(source, first, last, path);
 }
 
 } // namespace
@@ -83,13 +95,13 @@ extern "C" KPDFR_API int PdfFilesMerge(const char* const* inputPaths, const char
             return static_cast<int>(kInvalidArgument);
         }
         MupdfSession session;
-        AssembledPdf merged(session.context());
-        int code = merged.Create();
+        StreamedAssembly merged(session.context());
+        int code = merged.Start();
         for (int i = 0; code == kOk && i < count; ++i) {
             const char* password = passwords != nullptr ? passwords[i] : nullptr;
-            code = AppendFile(session.context(), merged, inputPaths[i], password);
+            code = AppendFile(session.context(), merged.assembly(), inputPaths[i], password);
         }
-        return code == kOk ? HandOver(session.context(), merged, context, writer) : code;
+        return code == kOk ? merged.HandOver(context, writer) : code;
     });
 }
 
@@ -100,8 +112,11 @@ extern "C" KPDFR_API int PdfFileSplit(const char* inputPath, const char* passwor
             return static_cast<int>(kInvalidArgument);
         }
         MupdfSession session;
-        AssembledPdf part(session.context());
-        int code = AppendRange(session.context(), part, inputPath, password, firstPage, lastPage);
-        return code == kOk ? HandOver(session.context(), part, context, writer) : code;
+        StreamedAssembly part(session.context());
+        int code = part.Start();
+        if (code == kOk) {
+            code = AppendRange(session.context(), part.assembly(), inputPath, password, firstPage, lastPage);
+        }
+        return code == kOk ? part.HandOver(context, writer) : code;
     });
 }

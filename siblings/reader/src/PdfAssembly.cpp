@@ -1,5 +1,6 @@
 #include "PdfAssembly.h"
 
+#include "FileOutput.h"
 #include "MupdfSession.h"
 #include "ReaderCodes.h"
 #include "ReplacedFile.h"
@@ -9,27 +10,6 @@
 
 namespace kpdfr {
 namespace {
-
-// MuPDF's output to a file of ours: it is to be committed, not just closed. The position is
-// counted, as a FIFO has none to ask for; MuPDF never seeks in what it writes.
-struct FileOutput {
-    std::FILE* file;
-    int64_t position;
-};
-
-constexpr int kOutputBufferSize = 64 * 1024;
-
-void WriteToFile(fz_context* ctx, void* opaque, const void* data, size_t length) {
-    auto* output = static_cast<FileOutput*>(opaque);
-    if (std::fwrite(data, 1, length, output->file) != length) {
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write the output file");
-    }
-    output->position += static_cast<int64_t>(length);
-}
-
-int64_t TellInFile(fz_context*, void* opaque) {
-    return static_cast<FileOutput*>(opaque)->position;
-}
 
 pdf_write_options WriteOptions(const SaveOptions& options) {
     pdf_write_options write = pdf_default_write_options;
@@ -90,17 +70,9 @@ int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options
     if (!file.Open(path)) {
         return kOutputFailed;
     }
-    int code = SavePdfToStream(ctx, doc, options, file.file());
+    FileOutputState state{file.file(), 0};
+    int code = WriteDocument(ctx, doc, options, [&] { return NewFileOutput(ctx, state); });
     return code == kOk && !file.Commit() ? kOutputFailed : code;
-}
-
-int SavePdfToStream(fz_context* ctx, pdf_document* doc, const SaveOptions& options, std::FILE* file) {
-    FileOutput state{file, 0};
-    return WriteDocument(ctx, doc, options, [&] {
-        fz_output* output = fz_new_output(ctx, kOutputBufferSize, &state, WriteToFile, nullptr, nullptr);
-        output->tell = TellInFile;
-        return output;
-    });
 }
 
 int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out) {

@@ -5,8 +5,6 @@
 
 #include <mupdf/pdf.h>
 
-#include <cstdio>
-
 namespace kpdfr {
 
 int CreateEmptyPdf(fz_context* ctx, pdf_document** out);
@@ -19,8 +17,6 @@ struct SaveOptions {
 
 // Writes the file; 805 when it cannot be (the target is then as it was, see ReplacedFile).
 int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options, const char* path);
-// Writes the file to the end of an open stream, which stays open.
-int SavePdfToStream(fz_context* ctx, pdf_document* doc, const SaveOptions& options, std::FILE* file);
 // The whole file in a new buffer the caller drops.
 int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out);
 
