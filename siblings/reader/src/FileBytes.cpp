@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <new>
 
 namespace kpdfr {
 namespace {
@@ -33,7 +32,7 @@ long FileLength(std::FILE* file) {
 
 } // namespace
 
-int ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
+int RegularFileSize(const char* path, long long& size) {
     if (path == nullptr) {
         return kInvalidArgument;
     }
@@ -45,14 +44,7 @@ int ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
     if (length < 0) {
         return kFileOpen;
     }
-    try {
-        bytes.resize(static_cast<size_t>(length));
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
-    if (length > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        return kFileOpen;
-    }
+    size = length;
     return kOk;
 }
 

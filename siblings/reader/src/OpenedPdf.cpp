@@ -63,33 +63,42 @@ OpenedPdf::~OpenedPdf() {
 }
 
 int OpenedPdf::OpenFile(const char* path, const char* password) {
-    int code = ReadWholeFile(path, fileBytes_);
+    long long size = 0;
+    int code = RegularFileSize(path, size);
     if (code != kOk) {
         return code;
     }
     // An empty file is a file without a PDF in it, not a request without data.
-    if (fileBytes_.empty()) {
+    if (size == 0) {
         return kNotPdf;
     }
-    return OpenMemory(fileBytes_.data(), static_cast<long long>(fileBytes_.size()), password);
+    path_ = path;
+    data_ = nullptr;
+    return OpenSource(size, password);
 }
 
 int OpenedPdf::OpenMemory(const void* data, long long size, const char* password) {
     if (data == nullptr || size <= 0) {
         return kInvalidArgument;
     }
+    path_.clear();
+    data_ = data;
+    return OpenSource(size, password);
+}
+
+int OpenedPdf::OpenSource(long long size, const char* password) {
     if (ctx_ == nullptr) {
         return kNoMemory;
     }
     size_ = size;
-    int code = Open(data, size, password);
+    int code = Open(password);
     if (code == kOk) {
-        code = SettleRepair(data, size, password);
+        code = SettleRepair(password);
     }
     return code == kOk ? CountPages() : code;
 }
 
-int OpenedPdf::Open(const void* data, long long size, const char* password) {
+int OpenedPdf::Open(const char* password) {
     pdf_drop_document(ctx_, doc_);
     doc_ = nullptr;
     fz_stream* stream = nullptr;
@@ -97,7 +106,9 @@ int OpenedPdf::Open(const void* data, long long size, const char* password) {
     fz_var(stream);
     fz_var(code);
     fz_try(ctx_) {
-        stream = fz_open_memory(ctx_, static_cast<const unsigned char*>(data), static_cast<size_t>(size));
+        stream = path_.empty() ? fz_open_memory(ctx_, static_cast<const unsigned char*>(data_),
+                                                static_cast<size_t>(size_))
+                               : fz_open_file(ctx_, path_.c_str());
         doc_ = pdf_open_document_with_stream(ctx_, stream);
         code = Authenticate(password);
     }
@@ -132,7 +143,7 @@ int OpenedPdf::CountPages() {
 // objects, whose pages come out empty. So when an object is out of place, the file is read both ways
 // before anything else: rebuilt, and by its table with no rebuild ever (an object out of place then reads
 // as null). The rebuilt document is kept when it has every page and object the table has.
-int OpenedPdf::SettleRepair(const void* data, long long size, const char* password) {
+int OpenedPdf::SettleRepair(const char* password) {
     XrefSurvey table;
     bool settled = true;
     fz_var(table);
@@ -152,7 +163,7 @@ int OpenedPdf::SettleRepair(const void* data, long long size, const char* passwo
     doc_->repair_attempted = 1; // MuPDF's own mark of a document it does not rebuild (again)
     pdf_document* byTable = doc_;
     doc_ = nullptr;
-    int code = Open(data, size, password);
+    int code = Open(password);
     if (code == kOk && RebuildKeepsEverything(byTable, table)) {
         pdf_drop_document(ctx_, byTable);
         return kOk;

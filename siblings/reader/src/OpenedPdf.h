@@ -6,7 +6,7 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
-#include <vector>
+#include <string>
 
 namespace kpdfr {
 
@@ -22,7 +22,8 @@ public:
     // for a missing or wrong password. A document opened is never repaired later: reading it cannot
     // change the objects already found.
     int OpenMemory(const void* data, long long size, const char* password);
-    // Reads the file into memory this object keeps; 411 when it cannot be read, 801 when it is empty.
+    // Reads the file as the document needs its parts, so it must stay as it is while this object lives;
+    // 411 when it cannot be read, 801 when it is empty.
     int OpenFile(const char* path, const char* password);
 
     pdf_document* pdf() const { return doc_; }
@@ -34,16 +35,18 @@ public:
     long long size() const { return size_; }
 
 private:
-    // Opens and authenticates doc_, dropping any document before.
-    int Open(const void* data, long long size, const char* password);
-    int SettleRepair(const void* data, long long size, const char* password);
+    int OpenSource(long long size, const char* password);
+    // Opens and authenticates doc_ from the file or the bytes, dropping any document before.
+    int Open(const char* password);
+    int SettleRepair(const char* password);
     bool RebuildKeepsEverything(pdf_document* byTable, const XrefSurvey& table);
     int CountPages();
     int Authenticate(const char* password);
 
     fz_context* ctx_;
     pdf_document* doc_ = nullptr;
-    std::vector<unsigned char> fileBytes_;
+    std::string path_; // empty: the bytes at data_
+    const void* data_ = nullptr;
     int pageCount_ = 0;
     long long size_ = 0;
     bool encrypted_ = false;
