@@ -139,11 +139,12 @@ TEST(MergeSplitTest, SplitKeepsTheFieldsOfItsWidgetsAndNoOtherPage) {
 }
 
 // One page whose name tree holds a destination for its link, one for its outline item and one that
-// nothing uses.
+// nothing uses; it opens with a go-to action to its page.
 std::vector<unsigned char> NamedDestinationsPdf() {
     OnePage page;
     page.pageEntries = "/Annots [5 0 R]";
-    page.catalogEntries = "/Names << /Dests 6 0 R >> /Outlines 7 0 R";
+    page.catalogEntries =
+        "/Names << /Dests 6 0 R >> /Outlines 7 0 R /OpenAction << /S /GoTo /D [3 0 R /Fit] >>";
     page.extraObjects = {
         "<< /Type /Annot /Subtype /Link /Rect [72 700 272 720] /Dest (linked) >>",
         "<< /Names [(linked) [3 0 R /XYZ 0 792 0] (outlined) [3 0 R /Fit] (unused) [3 0 R /Fit]] >>",
@@ -167,6 +168,12 @@ TEST(MergeSplitTest, NamedDestinationsInUseAreCarried) {
             .output;
     // Each name once in the tree and once where it is used.
     EXPECT_EQ(strings, "      2 (linked)\n      2 (linked-2)\n      2 (outlined)\n      2 (outlined-2)\n");
+    std::string opening =
+        RunCommand("/usr/bin/python3 -c 'import pikepdf, sys; pdf = pikepdf.open(sys.argv[1]); "
+                   "print(pdf.Root.OpenAction.D[0].objgen == pdf.pages[0].objgen)' " +
+                   Quote(merged))
+            .output;
+    EXPECT_EQ(opening, "True\n");
 }
 
 // Three pages "one", "two", "three", the first two under an inner node whose /Count is given.

@@ -12,18 +12,6 @@ template <typename Visitor> void ForEachAnnotation(fz_context* ctx, pdf_obj* ann
     }
 }
 
-// An explicit destination [page /XYZ ...] names its page by reference; it becomes the page index.
-void NumberDestination(fz_context* ctx, const PageMapping& mapping, pdf_obj* destination) {
-    if (!pdf_is_array(ctx, destination)) {
-        return;
-    }
-    pdf_obj* target = pdf_array_get(ctx, destination, 0);
-    int pageIndex = pdf_is_indirect(ctx, target) ? SourcePageIndex(ctx, mapping, target) : -1;
-    if (pageIndex >= 0) {
-        pdf_array_put_drop(ctx, destination, 0, pdf_new_int(ctx, pageIndex));
-    }
-}
-
 // The copy's destination under key of holder leads to the new page; false when it leads nowhere. An array
 // that still names a page by reference was shared with another annotation and is already done.
 bool FollowDestination(fz_context* ctx, const PageMapping& mapping, pdf_obj* holder, pdf_obj* key) {
@@ -64,18 +52,6 @@ void AttachToPage(fz_context* ctx, const PageMapping& mapping, pdf_obj* page) {
 }
 
 } // namespace
-
-void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages, const PageMapping& mapping) {
-    for (int pageIndex = mapping.first; pageIndex <= mapping.last; ++pageIndex) {
-        ForEachAnnotation(ctx, pdf_dict_get(ctx, sourcePages.pages[pageIndex], PDF_NAME(Annots)),
-                          [&](pdf_obj* annot) {
-                              pdf_dict_del(ctx, annot, PDF_NAME(P));
-                              NumberDestination(ctx, mapping, pdf_dict_get(ctx, annot, PDF_NAME(Dest)));
-                              pdf_obj* action = GoToAction(ctx, annot);
-                              NumberDestination(ctx, mapping, pdf_dict_get(ctx, action, PDF_NAME(D)));
-                          });
-    }
-}
 
 void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, const PageObjects& sourcePages,
                        const PageMapping& mapping, int sourceIndex) {

@@ -2,9 +2,9 @@
 //
 // MuPDF grafts a page without its /Annots. Annotations also point back into their own document's
 // page tree (/P, and the destinations of links); grafted as they are, those references would drag
-// every page of the source along. So the source's annotations are first detached from its pages
-// (the source is a private in-memory document, dropped afterwards), then their copies are attached
-// to the new pages, and links lead to the new pages or, when their target was left behind, nowhere.
+// every page of the source along. So a page's annotations are first prepared for the graft (see
+// GraftPreparation.h: /P goes, destinations name their page by index), then their copies are attached
+// to the new page, and links lead to the new pages or, when their target was left behind, nowhere.
 #pragma once
 
 #include "DestinationMapping.h"
@@ -13,15 +13,10 @@
 
 namespace kpdfr {
 
-// Raise MuPDF errors; call inside fz_try. sourcePages holds every page of the source (its trusted page
-// count, see OpenedPdf). Detaching drops the /P of every annotation of the taken pages and puts page
-// indices in place of the page references of their explicit destinations. The annotations of other pages
-// are left unread; where the graft reaches one (through a form field), PrepareForGraft cuts its
-// references to pages.
-void DetachAnnotationsFromPages(fz_context* ctx, const PageObjects& sourcePages, const PageMapping& mapping);
-// After the grafting: the copies of the annotations of taken page sourceIndex on its new page, their
-// destinations mapped (MapDestination), and those that lead nowhere dropped (the link stays, without a
-// target).
+// The copies of the annotations of taken page sourceIndex on its new page, their destinations mapped
+// (MapDestination), and those that lead nowhere dropped (the link stays, without a target). sourcePages
+// holds every page of the source (its trusted page count, see OpenedPdf). Raises MuPDF errors; call
+// inside fz_try, after the page is grafted and its annotations prepared.
 void AttachAnnotations(fz_context* ctx, pdf_graft_map* map, const PageObjects& sourcePages,
                        const PageMapping& mapping, int sourceIndex);
 

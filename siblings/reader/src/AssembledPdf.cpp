@@ -8,6 +8,7 @@
 #include "NamedDestinations.h"
 #include "OutlineCopy.h"
 #include "PageLabelCopy.h"
+#include "ParsedObjects.h"
 #include "PdfAssembly.h"
 #include "ReaderCodes.h"
 
@@ -57,7 +58,8 @@ void KeepChangesInPlace(pdf_document* source) {
     }
 }
 
-// What the graft copies from the source, readied before anything is copied.
+// What the graft copies from the source, readied before anything is copied (the annotations of the
+// pages are readied page by page, before they are attached).
 void PrepareSource(fz_context* ctx, const OpenedPdf& source, AppendScratch& scratch, bool firstSource) {
     for (int page = scratch.mapping.first; page <= scratch.mapping.last; ++page) {
         PrepareForGraft(ctx, source.pdf(), scratch.sourcePages.pages[page], source.size(), scratch.walk);
@@ -80,6 +82,14 @@ void WriteAttached(fz_context* ctx, StreamedPdfFile& file, pdf_document* doc, pd
             !pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget))) {
             file.WriteObject(doc, pdf_to_num(ctx, annot));
         }
+    }
+}
+
+// The source's annotations of a page attached are copied, so nothing reads them again.
+void ReleaseAnnotations(fz_context* ctx, pdf_document* source, pdf_obj* page) {
+    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    for (int i = 0; i < pdf_array_len(ctx, annots); ++i) {
+        ReleaseParsed(ctx, source, pdf_array_get(ctx, annots, i));
     }
 }
 
@@ -159,7 +169,7 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
 
         MarkPageTree(ctx, pdf, scratch.sourcePages, scratch.walk);
         scratch.fields = PrepareFormFields(ctx, pdf, scratch.sourcePages, first, last, doc_);
-        DetachAnnotationsFromPages(ctx, scratch.sourcePages, mapping);
+        scratch.walk.pageIndices = &mapping.sourcePages;
         PrepareSource(ctx, source, scratch, firstSource);
 
         scratch.map = pdf_new_graft_map(ctx, doc_);
@@ -172,10 +182,13 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
         FindPageObjects(ctx, doc_, pdf_count_pages(ctx, doc_), mapping.destinationPages);
         mapping.keptNames = pdf_new_dict(ctx, doc_, 64);
         for (int page = first; page <= last; ++page) {
+            pdf_obj* annots = pdf_dict_get(ctx, scratch.sourcePages.pages[page], PDF_NAME(Annots));
+            PrepareForGraft(ctx, pdf, annots, source.size(), scratch.walk);
             AttachAnnotations(ctx, scratch.map, scratch.sourcePages, mapping, page);
             if (streamed_ != nullptr) {
                 WriteAttached(ctx, *streamed_, doc_, DestinationPage(mapping, page));
             }
+            ReleaseAnnotations(ctx, pdf, scratch.sourcePages.pages[page]);
         }
         AdoptFormFields(ctx, doc_, scratch.map, pdf, scratch.fields);
         OutlineSource outline{pdf, source.size(), SourceTitle(ctx, pdf, inputName)};

@@ -33,14 +33,22 @@ bool IsPageTreeNode(fz_context* ctx, pdf_obj* dict) {
     return pdf_name_eq(ctx, type, PDF_NAME(Page)) || pdf_name_eq(ctx, type, PDF_NAME(Pages));
 }
 
+// What takes the place of a reference to a page tree node at index of an array.
+pdf_obj* InPlaceOfPage(fz_context* ctx, const GraftWalk& walk, pdf_obj* reference, int index) {
+    int page = index == 0 && walk.pageIndices != nullptr
+                   ? FindPosition(*walk.pageIndices, pdf_to_num(ctx, reference))
+                   : -1;
+    return page >= 0 ? pdf_new_int(ctx, page) : PDF_NULL;
+}
+
 // Children are taken after the length is settled: the old /Length value is dropped by the change. A page
-// keeps its /Parent; anything else loses its references to pages.
+// keeps its /Parent and /Annots; anything else loses its references to pages.
 void PushChildren(fz_context* ctx, GraftWalk& walk, pdf_obj* obj, bool pageTree) {
     if (pdf_is_array(ctx, obj)) {
         for (int i = 0; i < pdf_array_len(ctx, obj); ++i) {
             pdf_obj* child = pdf_array_get(ctx, obj, i);
             if (IsPageTreeReference(ctx, walk, child)) {
-                pdf_array_put(ctx, obj, i, PDF_NULL);
+                pdf_array_put_drop(ctx, obj, i, InPlaceOfPage(ctx, walk, child, i));
             } else {
                 Push(ctx, walk, child);
             }
@@ -50,7 +58,8 @@ void PushChildren(fz_context* ctx, GraftWalk& walk, pdf_obj* obj, bool pageTree)
     for (int i = pdf_dict_len(ctx, obj) - 1; i >= 0; --i) {
         pdf_obj* key = pdf_dict_get_key(ctx, obj, i);
         pdf_obj* child = pdf_dict_get_val(ctx, obj, i);
-        if (pageTree && pdf_name_eq(ctx, key, PDF_NAME(Parent))) {
+        if (pageTree &&
+            (pdf_name_eq(ctx, key, PDF_NAME(Parent)) || pdf_name_eq(ctx, key, PDF_NAME(Annots)))) {
             continue;
         }
         if (IsPageTreeReference(ctx, walk, child)) {
