@@ -66,10 +66,6 @@ def _local(tasks: List[Task], options: Dict[str, Any], jobs: int, skip: bool, si
         for task in tasks:
             receive(convert(task, options, skip, since))
         return
-    try:  # imported once here, it is in every forked worker already (JPEG headers are read with it)
-        import PIL.JpegImagePlugin  # noqa: F401
-    except ImportError:
-        pass
     with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
         futures = {pool.submit(convert, task, options, skip, since): task for task in tasks}
         for future in concurrent.futures.as_completed(futures):

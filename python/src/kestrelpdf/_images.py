@@ -126,35 +126,6 @@ def release(data: Any) -> None:
         data.close()
 
 
-@dataclass
-class JpegFacts:
-    width: int
-    height: int
-    dpi: Optional[Tuple[float, float]]
-    orientation: int
-
-
-def jpeg_facts(data: Union[bytes, mmap.mmap]) -> Optional[JpegFacts]:
-    """Size, resolution and EXIF orientation of JPEG bytes, from the headers alone; None for other bytes
-    or when PIL is not installed."""
-    if data[:3] != b"\xff\xd8\xff":
-        return None
-    try:
-        from PIL import Image
-    except ImportError:
-        return None
-    try:
-        with Image.open(header_reader(data)) as image:
-            if image.format != "JPEG":
-                return None
-            dpi = image.info.get("dpi")
-            resolution = (float(dpi[0]), float(dpi[1])) if dpi and all(dpi) else None
-            orientation = int(image.getexif().get(0x0112, 1) or 1)
-            return JpegFacts(image.size[0], image.size[1], resolution, orientation)
-    except Exception:  # a damaged header: the library decides what to do with the bytes
-        return None
-
-
 def header_reader(data: Union[bytes, mmap.mmap]) -> Any:
     """A file object over the bytes for PIL, which reads only the headers (a map is one already)."""
     if isinstance(data, mmap.mmap):

@@ -8,7 +8,8 @@ from . import _native
 from ._config import Encryption, Mrc, configuration, to_json
 from ._errors import Error, InvalidArgumentError, check, error_for
 from ._geometry import page_for
-from ._images import DIB, ENCODED, FILE, ImageSource, Prepared, jpeg_facts, prepare, read_bytes, release
+from ._images import DIB, ENCODED, FILE, ImageSource, Prepared, prepare, read_bytes, release
+from ._jpeg import jpeg_facts
 from ._page import Page, font_bytes
 
 _PAGE_DONE = re.compile(r"Image \d+ of \d+ of the file done")
