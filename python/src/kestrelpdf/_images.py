@@ -5,6 +5,7 @@ import io
 import math
 import mmap
 import os
+import stat
 import struct
 from dataclasses import dataclass
 from typing import Any, Optional, Tuple, Union
@@ -89,9 +90,12 @@ def prepare(value: ImageSource, dpi: Optional[float] = None) -> Prepared:
     """The library's form of one image input, checked."""
     if isinstance(value, (str, os.PathLike)):
         name = checks.path("image", value)
-        if not os.path.isfile(name) or not os.access(name, os.R_OK):
-            raise FileOpenError(f"cannot read the image {name}: " +
-                                ("no such file" if not os.path.exists(name) else "not a readable file"))
+        try:
+            regular = stat.S_ISREG(os.stat(name).st_mode)
+        except OSError as error:
+            raise FileOpenError(f"cannot read the image {name}: {error.strerror}") from None
+        if not regular:
+            raise FileOpenError(f"cannot read the image {name}: not a regular file")
         return Prepared(FILE, name)
     if isinstance(value, mmap.mmap):
         return Prepared(ENCODED, value)
@@ -113,11 +117,17 @@ def read_bytes(prepared: Prepared) -> Union[bytes, mmap.mmap]:
     them in place)."""
     if prepared.kind != FILE:
         return prepared.data  # type: ignore[return-value]
-    with open(prepared.data, "rb") as stream:
-        try:
-            return mmap.mmap(stream.fileno(), 0, access=mmap.ACCESS_READ)
-        except (ValueError, OSError):  # an empty file, or one that cannot be mapped
+    try:
+        descriptor = os.open(prepared.data, os.O_RDONLY | os.O_CLOEXEC)
+    except OSError as error:
+        raise FileOpenError(f"cannot read the image {prepared.data}: {error.strerror}") from None
+    try:
+        return mmap.mmap(descriptor, 0, access=mmap.ACCESS_READ)
+    except (ValueError, OSError):  # an empty file, or one that cannot be mapped
+        with os.fdopen(descriptor, "rb", closefd=False) as stream:
             return stream.read()
+    finally:
+        os.close(descriptor)
 
 
 def release(data: Any) -> None:
