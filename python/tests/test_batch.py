@@ -130,3 +130,11 @@ def test_options_are_checked_before_any_work(tmp_path):
     with pytest.raises(kestrelpdf.InvalidArgumentError):
         kestrelpdf.batch(tmp_path, tmp_path / "out", quality=500)
     assert main(["batch", str(tmp_path), "-o", str(tmp_path / "out"), "--page", "a9"]) == 2
+
+
+def test_a_run_in_this_process_leaves_its_environment_as_it_was(tmp_path, monkeypatch):
+    monkeypatch.delenv("KPDF_THREADS", raising=False)
+    (tmp_path / "in").mkdir()
+    Image.new("L", (20, 20)).save(tmp_path / "in" / "page.png")
+    report = kestrelpdf.batch(tmp_path / "in", tmp_path / "out", jobs=1, progress=None)
+    assert report["converted"] == 1 and "KPDF_THREADS" not in os.environ

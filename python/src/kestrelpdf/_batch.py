@@ -63,8 +63,17 @@ class Progress:
 def _local(tasks: List[Task], options: Dict[str, Any], jobs: int, skip: bool, since: float,
            receive: Callable[[Result], None]) -> None:
     if jobs == 1:
-        for task in tasks:
-            receive(convert(task, options, skip, since))
+        # convert holds the library to one thread through the environment: this process's own setting
+        # comes back afterwards.
+        before = os.environ.get("KPDF_THREADS")
+        try:
+            for task in tasks:
+                receive(convert(task, options, skip, since))
+        finally:
+            if before is None:
+                os.environ.pop("KPDF_THREADS", None)
+            else:
+                os.environ["KPDF_THREADS"] = before
         return
     with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
         futures = {pool.submit(convert, task, options, skip, since): task for task in tasks}
