@@ -2,8 +2,8 @@
 
 #include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
-#include "engine/OutputFlateEncodeStream.h"
 #include "images/ImageStreamWriter.h"
+#include "images/SampleDeflate.h"
 #include "images/TiffColourSpace.h"
 #include "images/TiffMemoryReader.h"
 #include "images/TiffPageData.h"
@@ -77,14 +77,6 @@ void WriteFilter(ObjectsContext& objects, DictionaryContext& dictionary, const I
     }
 }
 
-// Deflates the decoded rows straight into the stream.
-bool WriteDeflated(IByteWriterWithPosition& output, const std::vector<uint8_t>& rows) {
-    OutputFlateEncodeStream flate;
-    flate.Attach(&output, true);
-    const bool written = flate.Write(rows.data(), rows.size()) == rows.size();
-    return flate.Finish() && written;
-}
-
 std::vector<std::string> ProcSetsOf(const Info& info) {
     switch (info.colourSpace) {
     case Info::ColourSpace::Grey:
@@ -118,7 +110,7 @@ std::optional<ImageXObject> WriteTiffImage(ObjectsContext& objects, Info& info, 
     auto stream = objects.OpenRawStream(&dictionary);
     const bool written = info.output == Info::Output::Copy
                              ? stream->Stream()->Write(data->data(), data->size()) == data->size()
-                             : WriteDeflated(*stream->Stream(), *data);
+                             : WriteDeflatedSamples(*stream->Stream(), data->data(), data->size());
     if (Failed(objects.CloseStream(*stream)) || !written) {
         TRACE_LOG("Error writing encoded strip to output PDF %s", "");
         return std::nullopt;

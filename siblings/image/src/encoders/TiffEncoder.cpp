@@ -3,6 +3,7 @@
 #include "core/IccProfile.h"
 #include "core/TiffMemory.h"
 #include "encoders/Encoders.h"
+#include "encoders/SampleDeflate.h"
 
 #include <functional>
 
@@ -36,6 +37,11 @@ TiffPlan planFor(const DibView& dib, TiffCompression compression) {
     if (dib.bitCount() == 1)
         return {TiffLayout::bilevel, 1, !zeroIsLighter(dib)};
     return {TiffLayout::grey, 8, false};
+}
+
+// Grey and RGB samples are written as differences to the sample on their left.
+bool differencing(const TiffPlan& plan) {
+    return plan.layout == TiffLayout::grey || plan.layout == TiffLayout::rgb;
 }
 
 uint16_t compressionTag(TiffCompression compression) {
@@ -85,8 +91,7 @@ void setFields(TIFF* tiff, const DibView& dib, const TiffPlan& plan, TiffCompres
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         break;
     }
-    const bool differencing = plan.layout == TiffLayout::grey || plan.layout == TiffLayout::rgb;
-    if (compression != TiffCompression::group4 && differencing)
+    if (compression != TiffCompression::group4 && differencing(plan))
         TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     // The ICC profile, when it describes the samples written: grey ones, or RGB (palette entries too).
     const int components = plan.layout == TiffLayout::grey ? 1 : plan.layout == TiffLayout::bilevel ? 0 : 3;
@@ -99,7 +104,7 @@ void setFields(TIFF* tiff, const DibView& dib, const TiffPlan& plan, TiffCompres
     }
 }
 
-void fillRow(const DibView& dib, const TiffPlan& plan, int y, std::vector<uint8_t>& out) {
+void fillRow(const DibView& dib, const TiffPlan& plan, int y, uint8_t* out) {
     const uint8_t* in = dib.row(y);
     switch (plan.layout) {
     case TiffLayout::bilevel:
@@ -110,14 +115,32 @@ void fillRow(const DibView& dib, const TiffPlan& plan, int y, std::vector<uint8_
         break;
     }
     case TiffLayout::grey:
-        dib.rowToGrey(y, out.data());
+        dib.rowToGrey(y, out);
         break;
     case TiffLayout::rgb:
-        dib.rowToBgr(y, out.data());
+        dib.rowToBgr(y, out);
         for (size_t i = 0; i < size_t(dib.width()) * 3; i += 3)
             std::swap(out[i], out[i + 2]);
         break;
     }
+}
+
+// The one strip deflated by libdeflate rather than row by row by libtiff's zlib: the rows are gathered
+// (differenced as the predictor tag says) and deflated in one piece.
+void writeDeflatedStrip(TIFF* tiff, const DibView& dib, const TiffPlan& plan) {
+    const size_t rowBytes = size_t(TIFFScanlineSize64(tiff));
+    const size_t step = plan.layout == TiffLayout::rgb ? 3 : 1;
+    std::vector<uint8_t> samples(rowBytes * size_t(dib.height()));
+    for (int y = 0; y < dib.height(); ++y) {
+        uint8_t* row = samples.data() + size_t(y) * rowBytes;
+        fillRow(dib, plan, y, row);
+        if (differencing(plan))
+            for (size_t i = rowBytes; i-- > step;)
+                row[i] = uint8_t(row[i] - row[i - step]);
+    }
+    const DeflatedSamples strip = deflateSamples(samples.data(), samples.size());
+    require(TIFFWriteRawStrip(tiff, 0, strip.bytes.get(), tmsize_t(strip.size)) == tmsize_t(strip.size),
+            Status::codec);
 }
 
 } // namespace
@@ -130,10 +153,14 @@ std::vector<uint8_t> encodeOnePageTiff(const DibView& dib, TiffCompression compr
     TiffHandle tiff = openTiffMemory(memory, "wm");
     require(tiff != nullptr, Status::codec);
     setFields(tiff.get(), dib, plan, compression);
-    std::vector<uint8_t> row(size_t(dib.width()) * 3 + 4);
-    for (int y = 0; y < dib.height(); ++y) {
-        fillRow(dib, plan, y, row);
-        require(TIFFWriteScanline(tiff.get(), row.data(), uint32_t(y), 0) == 1, Status::codec);
+    if (compression == TiffCompression::deflate) {
+        writeDeflatedStrip(tiff.get(), dib, plan);
+    } else {
+        std::vector<uint8_t> row(size_t(dib.width()) * 3 + 4);
+        for (int y = 0; y < dib.height(); ++y) {
+            fillRow(dib, plan, y, row.data());
+            require(TIFFWriteScanline(tiff.get(), row.data(), uint32_t(y), 0) == 1, Status::codec);
+        }
     }
     require(TIFFWriteDirectory(tiff.get()) == 1 && !memory.failed, Status::codec);
     tiff.reset();
