@@ -165,6 +165,21 @@ TEST(KpdfConventions, FailuresNameTheFileThatFailedWithTheSystemsReason) {
     }
 }
 
+// The pages of a range are rendered in one run of the library; when a file of the run cannot be
+// written, the failure names that file, and the files of the pages before it are there.
+TEST(KpdfConventions, ARenderRunNamesTheFileThatFailed) {
+    for (const char* progress : {"-q", ""}) {
+        SCOPED_TRACE(progress);
+        Inputs inputs;
+        ASSERT_EQ(inputs.Shell("mkdir p-3.png"), 0);
+        EXPECT_EQ(
+            inputs.OnTerminal(std::string("render in.pdf -o p-%d.png --pages 1-5 --dpi 20 ") + progress), 1);
+        EXPECT_TRUE(Contains(inputs.Said(), "kpdf: p-3.png: the output could not be written (805)"))
+            << inputs.Said();
+        EXPECT_EQ(inputs.Shell("test -f p-1.png && test -f p-2.png && test ! -e p-4.png"), 0);
+    }
+}
+
 TEST(KpdfConventions, TheStandardStreamsStandForFiles) {
     const struct {
         const char* command;

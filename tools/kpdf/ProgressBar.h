@@ -14,6 +14,7 @@ public:
     void Advance(int done);
     // Advances with a new total, for work whose size shows as it goes.
     void Advance(int done, int total);
+    bool Shown() const { return shown_; }
 
 private:
     int total_;

@@ -258,20 +258,34 @@ int RenderCommand(int argc, char** argv) {
         if (const std::string problem = OutputIsAnInput(PathForPage(pattern, page), {input});
             !problem.empty())
             return UsageError("render", problem);
+    const bool grey = arguments.Flag("--grey");
+    auto render = [&](int from, int to) {
+        if (grey)
+            return WriteGreyPage(pdf.bytes, from - 1, dpi, pattern, quality, password, arguments.Flag("-q"));
+        return ReadPdfPages(pdf.bytes.data(), static_cast<long long>(pdf.bytes.size()), from - 1,
+                            to - from + 1, dpi, pattern.c_str(), password, quality);
+    };
     ProgressBar progress(last - first + 1, arguments.Flag("-q"));
-    for (int page = first; page <= last; ++page) {
-        const int code =
-            arguments.Flag("--grey")
-                ? WriteGreyPage(pdf.bytes, page - 1, dpi, pattern, quality, password, arguments.Flag("-q"))
-                : ReadPdfPages(pdf.bytes.data(), static_cast<long long>(pdf.bytes.size()), page - 1, 1, dpi,
-                               pattern.c_str(), password, quality);
+    // Each call of the library opens the document: the pages go in runs, the whole range in one unless
+    // the progress line is shown, which then moves some twenty times. Grey pages go one by one.
+    constexpr int kProgressSteps = 20;
+    const int count = last - first + 1;
+    const int run = grey ? 1 : progress.Shown() ? std::max(1, count / kProgressSteps) : count;
+    for (int start = first; start <= last; start += run) {
+        const int end = std::min(last, start + run - 1);
+        int code = render(start, end), page = start;
+        // The page a run fails at: rendered again one by one up to the failure.
+        if (code != PDF_OK && end > start)
+            for (page = start; page <= end; ++page)
+                if ((code = render(page, page)) != PDF_OK)
+                    break;
         if (code == PDF_ERR_READ_WRITE) {
             const std::string output = PathForPage(pattern, page);
             return Fail(output, code, OutputProblem(output));
         }
         if (code != PDF_OK)
             return Fail(pdf.name + " page " + std::to_string(page), code);
-        progress.Advance(page - first + 1);
+        progress.Advance(end - first + 1);
     }
     return 0;
 }
