@@ -42,6 +42,56 @@ TEST(ContentKindsTest, HandMadePagesShowOneKindEach) {
     }
 }
 
+// A stream object of the given dictionary entries and data.
+std::string Stream(const std::string& entries, const std::string& data) {
+    return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+// The kinds as the contents paint them, wherever they paint: through forms (with their own matrix,
+// also one that contains itself), inline images, rotated pages, the quote operators, a render mode
+// that a restored state takes back, and keywords that only stand in strings.
+TEST(ContentKindsTest, KindsFollowTheGraphicsState) {
+    const std::string form = Stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Matrix [612 0 0 792 0 0] "
+                                    "/Resources << /XObject << /Im1 5 0 R >> >>",
+                                    "/Im1 Do");
+    const std::string textForm = Stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+                                        "/Resources << /Font << /F1 6 0 R >> >>",
+                                        "BT 3 Tr /F1 12 Tf 72 72 Td (hidden) Tj ET");
+    const std::string loop = Stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] "
+                                    "/Resources << /XObject << /Fm1 7 0 R >> >>",
+                                    "/Fm1 Do");
+    const std::string inlineScan =
+        "q 612 0 0 792 0 0 cm BI /W 2 /H 2 /CS /G /BPC 8 ID " + std::string("\x00\xff\xff\x00", 4) + " EI Q";
+    const struct {
+        const char* what;
+        std::string contents;
+        std::string extra; // object 7
+        std::string pageEntries;
+        int expected;
+    } cases[] = {
+        {"scan through a form", "/Fm1 Do", form, "", KPDFR_KIND_IMAGES | KPDFR_KIND_SCAN},
+        {"OCR layer in a form", std::string(kFullPageImage) + " /Fm1 Do", textForm, "",
+         KPDFR_KIND_IMAGES | KPDFR_KIND_SCAN | KPDFR_KIND_TEXT | KPDFR_KIND_INVISIBLE_TEXT},
+        {"form that contains itself", "/Fm1 Do", loop, "", 0},
+        {"inline scan", inlineScan, "", "", KPDFR_KIND_IMAGES | KPDFR_KIND_SCAN},
+        {"scan of a turned page", kFullPageImage, "", "/Rotate 90", KPDFR_KIND_IMAGES | KPDFR_KIND_SCAN},
+        {"small image in a form", "q 0.1 0 0 0.1 0 0 cm /Fm1 Do Q", form, "", KPDFR_KIND_IMAGES},
+        {"quoted text", "BT /F1 12 Tf 14 TL 72 720 Td (Words) ' ET", "", "", KPDFR_KIND_TEXT},
+        {"render mode restored", "q BT 3 Tr ET Q BT /F1 12 Tf 72 720 Td (Words) Tj ET", "", "",
+         KPDFR_KIND_TEXT},
+        {"keywords in strings", "BT /F1 12 Tf 72 720 Td (Do BI Tr ' Tj) Tj ET", "", "", KPDFR_KIND_TEXT},
+        {"empty text", "BT /F1 12 Tf 72 720 Td () Tj 3 Tr [()] TJ ET", "", "", 0},
+    };
+    for (const auto& test : cases) {
+        OnePage page = ImagePage(test.contents);
+        page.resources = "/XObject << /Im1 5 0 R /Fm1 7 0 R >> /Font << /F1 6 0 R >>";
+        page.pageEntries = test.pageEntries;
+        page.extraObjects.push_back(test.extra.empty() ? "<< >>" : test.extra);
+        EXPECT_EQ(Kinds(OnePagePdf(page)), test.expected) << test.what;
+    }
+}
+
 TEST(ContentKindsTest, DocumentLevelKinds) {
     OnePage annotated = ImagePage("BT /F1 12 Tf 72 720 Td (Words) Tj ET");
     annotated.pageEntries = "/Annots [7 0 R]";

@@ -1,167 +1,15 @@
 #include "ContentKinds.h"
 
+#include "ContentWords.h"
 #include "MupdfSession.h"
+#include "PageMarks.h"
 #include "ReaderCodes.h"
 #include <kestrelpdf/kestrelpdfr.h>
 
 #include <cstring>
-#include <new>
-#include <vector>
 
 namespace kpdfr {
 namespace {
-
-// An image covering this share of the page counts as the page itself (scanners leave margins
-// of a few pixels, and crop boxes rarely match the image exactly).
-constexpr float kPageSizedShare = 0.9f;
-
-// What a page's contents paint, noted by a content processor that only follows the graphics state
-// the kinds depend on (the transformation and the text render mode): no font is loaded and no glyph
-// laid out, which is where running the contents through a device spends its time.
-struct KindProcessor {
-    pdf_processor super;
-    struct State {
-        fz_matrix ctm;
-        int renderMode;
-    };
-    std::vector<State> states;
-    pdf_document* doc;
-    fz_rect pageBox;
-    bool visibleText;
-    bool invisibleText;
-    int images;
-    int pageSizedImages;
-};
-
-KindProcessor* Kinds(pdf_processor* proc) {
-    return reinterpret_cast<KindProcessor*>(proc);
-}
-
-float Area(fz_rect rect) {
-    return fz_is_empty_rect(rect) ? 0.0f : (rect.x1 - rect.x0) * (rect.y1 - rect.y0);
-}
-
-void NoteImage(pdf_processor* proc) {
-    KindProcessor* kinds = Kinds(proc);
-    ++kinds->images;
-    fz_rect covered =
-        fz_intersect_rect(fz_transform_rect(fz_unit_rect, kinds->states.back().ctm), kinds->pageBox);
-    if (Area(covered) >= kPageSizedShare * Area(kinds->pageBox)) {
-        ++kinds->pageSizedImages;
-    }
-}
-
-// Text in render mode 3 is neither filled, stroked nor clipped: an OCR layer.
-void NoteText(pdf_processor* proc, size_t length) {
-    KindProcessor* kinds = Kinds(proc);
-    if (length == 0) {
-        return;
-    }
-    if (kinds->states.back().renderMode == 3) {
-        kinds->invisibleText = true;
-    } else {
-        kinds->visibleText = true;
-    }
-}
-
-// No C++ exception may cross MuPDF's interpreter: a failed allocation is thrown as MuPDF's.
-template <typename Allocation> void AllocateOrThrow(fz_context* ctx, Allocation&& allocation) {
-    bool done = true;
-    try {
-        allocation();
-    } catch (const std::bad_alloc&) {
-        done = false;
-    }
-    if (!done) {
-        fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for the graphics state");
-    }
-}
-
-void SaveState(fz_context* ctx, pdf_processor* proc) {
-    AllocateOrThrow(ctx, [proc] { Kinds(proc)->states.push_back(Kinds(proc)->states.back()); });
-}
-void RestoreState(fz_context*, pdf_processor* proc) {
-    if (Kinds(proc)->states.size() > 1) {
-        Kinds(proc)->states.pop_back();
-    }
-}
-void Concat(fz_context*, pdf_processor* proc, float a, float b, float c, float d, float e, float f) {
-    fz_matrix& ctm = Kinds(proc)->states.back().ctm;
-    ctm = fz_concat(fz_make_matrix(a, b, c, d, e, f), ctm);
-}
-void RenderMode(fz_context*, pdf_processor* proc, int render) {
-    Kinds(proc)->states.back().renderMode = render;
-}
-void ShowArray(fz_context* ctx, pdf_processor* proc, pdf_obj* array) {
-    for (int i = 0; i < pdf_array_len(ctx, array); ++i) {
-        pdf_obj* item = pdf_array_get(ctx, array, i);
-        if (pdf_is_string(ctx, item)) {
-            NoteText(proc, pdf_to_str_len(ctx, item));
-        }
-    }
-}
-void Show(fz_context*, pdf_processor* proc, char*, size_t length) {
-    NoteText(proc, length);
-}
-void ShowSpaced(fz_context*, pdf_processor* proc, float, float, char*, size_t length) {
-    NoteText(proc, length);
-}
-void InlineImage(fz_context*, pdf_processor* proc, fz_image*, const char*) {
-    NoteImage(proc);
-}
-void Image(fz_context*, pdf_processor* proc, const char*, fz_image*) {
-    NoteImage(proc);
-}
-// A form's contents run in its own matrix and resources (the page's when it has none); a form that
-// contains itself runs once.
-void Form(fz_context* ctx, pdf_processor* proc, const char*, pdf_obj* form, pdf_obj* pageResources) {
-    if (pdf_mark_obj(ctx, form)) {
-        return;
-    }
-    KindProcessor* kinds = Kinds(proc);
-    const size_t depth = kinds->states.size();
-    fz_try(ctx) {
-        SaveState(ctx, proc);
-        fz_matrix& ctm = kinds->states.back().ctm;
-        ctm = fz_concat(pdf_dict_get_matrix(ctx, form, PDF_NAME(Matrix)), ctm);
-        pdf_obj* resources = pdf_dict_get(ctx, form, PDF_NAME(Resources));
-        pdf_process_contents(ctx, proc, kinds->doc, resources ? resources : pageResources, form, nullptr);
-    }
-    fz_always(ctx) {
-        kinds->states.resize(depth);
-        pdf_unmark_obj(ctx, form);
-    }
-    fz_catch(ctx) {
-        fz_rethrow(ctx);
-    }
-}
-
-// Room for nested states, taken before any page runs so that starting a page never allocates.
-void ReserveStates(fz_context* ctx, KindProcessor* proc) {
-    AllocateOrThrow(ctx, [proc] { proc->states.reserve(32); });
-}
-
-KindProcessor* NewKindProcessor(fz_context* ctx, pdf_document* doc) {
-    auto* proc = static_cast<KindProcessor*>(pdf_new_processor(ctx, sizeof(KindProcessor)));
-    new (&proc->states) std::vector<KindProcessor::State>();
-    proc->doc = doc;
-    proc->super.drop_processor = [](fz_context*, pdf_processor* self) {
-        using States = std::vector<KindProcessor::State>;
-        Kinds(self)->states.~States();
-    };
-    proc->super.op_q = SaveState;
-    proc->super.op_Q = RestoreState;
-    proc->super.op_cm = Concat;
-    proc->super.op_Tr = RenderMode;
-    proc->super.op_TJ = ShowArray;
-    proc->super.op_Tj = Show;
-    proc->super.op_squote = Show;
-    proc->super.op_dquote = ShowSpaced;
-    proc->super.op_BI = InlineImage;
-    proc->super.op_Do_image = Image;
-    proc->super.op_Do_form = Form;
-    return proc;
-}
 
 struct DocumentKinds {
     bool text = false;
@@ -171,39 +19,64 @@ struct DocumentKinds {
     bool everyPageScanned = true;
 };
 
-// Runs one page's contents through the processor; a page that fails to run is not a scan.
-void ClassifyPage(fz_context* ctx, const OpenedPdf& pdf, int pageIndex, KindProcessor* proc,
-                  DocumentKinds& kinds) {
-    fz_page* page = nullptr;
-    fz_var(page);
-    fz_try(ctx) {
-        page = fz_load_page(ctx, pdf.document(), pageIndex);
-        pdf_page* pdfPage = pdf_page_from_fz_page(ctx, page);
-        fz_rect box;
-        fz_matrix pageCtm;
-        pdf_page_transform(ctx, pdfPage, &box, &pageCtm);
-        proc->pageBox = fz_bound_page(ctx, page);
-        proc->states.assign(1, {pageCtm, 0});
-        proc->visibleText = proc->invisibleText = false;
-        proc->images = proc->pageSizedImages = 0;
-        pdf_process_contents(ctx, &proc->super, pdf.pdf(), pdf_page_resources(ctx, pdfPage),
-                             pdf_page_contents(ctx, pdfPage), nullptr);
-        pdf_obj* annots = pdf_dict_get(ctx, pdfPage->obj, PDF_NAME(Annots));
-        kinds.annotations = kinds.annotations || pdf_array_len(ctx, annots) > 0;
+// Whether the resources name a form XObject: its contents may show text of their own.
+bool NamesForms(fz_context* ctx, pdf_obj* resources) {
+    pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+    for (int i = 0; i < pdf_dict_len(ctx, xobjects); ++i) {
+        if (pdf_name_eq(ctx, pdf_dict_get(ctx, pdf_dict_get_val(ctx, xobjects, i), PDF_NAME(Subtype)),
+                        PDF_NAME(Form))) {
+            return true;
+        }
     }
-    fz_always(ctx) {
-        fz_drop_page(ctx, page);
+    return false;
+}
+
+// A page's marks, parsed only where its words leave them open and they can change what the document
+// is known to hold so far. Words without images, render modes and quotes tell the page: text in the
+// plain mode where it shows any. Otherwise the contents are parsed while every page so far was a scan
+// (this page's layout decides) or while a kind the words allow is not known yet. The page is read as
+// its object: loading it would load its annotations too.
+void MarkPage(fz_context* ctx, pdf_document* doc, pdf_obj* page, const DocumentKinds& kinds,
+              PageMarks& marks) {
+    pdf_obj* resources = pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources));
+    pdf_obj* contents = pdf_dict_get(ctx, page, PDF_NAME(Contents));
+    const ContentWords words = ReadContentWords(ctx, doc, contents);
+    const bool forms = words.images && NamesForms(ctx, resources);
+    const bool open = kinds.everyPageScanned || (words.images && !kinds.images) ||
+                      ((words.renderModes || forms) && !kinds.invisibleText) ||
+                      ((words.quotes || forms) && !kinds.text);
+    if ((words.images || words.renderModes || words.quotes) && open) {
+        fz_rect mediaBox;
+        fz_matrix pageCtm;
+        pdf_page_obj_transform(ctx, page, &mediaBox, &pageCtm);
+        ReadPageMarks(ctx, doc, resources, contents, pageCtm, fz_transform_rect(mediaBox, pageCtm), marks);
+        return;
+    }
+    // Nothing the page may hold beyond its words is new to the document.
+    marks.visibleText = words.shows || words.quotes;
+    marks.images = words.images ? 1 : 0;
+}
+
+// Marks one page; a page that fails to run is not a scan.
+void ClassifyPage(fz_context* ctx, const OpenedPdf& pdf, int pageIndex, DocumentKinds& kinds) {
+    PageMarks marks;
+    fz_var(marks);
+    fz_try(ctx) {
+        pdf_obj* page = pdf_lookup_page_obj(ctx, pdf.pdf(), pageIndex);
+        MarkPage(ctx, pdf.pdf(), page, kinds, marks);
+        kinds.annotations =
+            kinds.annotations || pdf_array_len(ctx, pdf_dict_get(ctx, page, PDF_NAME(Annots))) > 0;
     }
     fz_catch(ctx) {
         if (fz_caught(ctx) == FZ_ERROR_MEMORY) {
             fz_rethrow(ctx);
         }
-        proc->pageSizedImages = 0;
+        marks.pageSizedImages = 0;
     }
-    kinds.text = kinds.text || proc->visibleText || proc->invisibleText;
-    kinds.invisibleText = kinds.invisibleText || proc->invisibleText;
-    kinds.images = kinds.images || proc->images > 0;
-    bool scanned = proc->images == 1 && proc->pageSizedImages == 1 && !proc->visibleText;
+    kinds.text = kinds.text || marks.visibleText || marks.invisibleText;
+    kinds.invisibleText = kinds.invisibleText || marks.invisibleText;
+    kinds.images = kinds.images || marks.images > 0;
+    bool scanned = marks.images == 1 && marks.pageSizedImages == 1 && !marks.visibleText;
     kinds.everyPageScanned = kinds.everyPageScanned && scanned;
 }
 
@@ -244,25 +117,28 @@ int Flags(const DocumentKinds& kinds, int pageCount) {
 } // namespace
 
 int DetectContentKinds(fz_context* ctx, const OpenedPdf& pdf, int& kindFlags) {
-    KindProcessor* proc = nullptr;
     int flags = pdf.encrypted() ? KPDFR_KIND_ENCRYPTED : 0;
     int code = kOk;
-    fz_var(proc);
+    bool pageTree = false;
     fz_var(flags);
     fz_var(code);
+    fz_var(pageTree);
     fz_try(ctx) {
-        proc = NewKindProcessor(ctx, pdf.pdf());
-        ReserveStates(ctx, proc);
         DocumentKinds kinds;
+        // A map of the pages, for looking each up.
+        pdf_load_page_tree(ctx, pdf.pdf());
+        pageTree = true;
         for (int i = 0; i < pdf.pageCount(); ++i) {
-            ClassifyPage(ctx, pdf, i, proc, kinds);
+            ClassifyPage(ctx, pdf, i, kinds);
         }
         flags |= Flags(kinds, pdf.pageCount());
         flags |= HasFormFields(ctx, pdf.pdf()) ? KPDFR_KIND_FORM_FIELDS : 0;
         flags |= DeclaresPdfA(ctx, pdf.pdf()) ? KPDFR_KIND_PDFA : 0;
     }
     fz_always(ctx) {
-        pdf_drop_processor(ctx, reinterpret_cast<pdf_processor*>(proc));
+        if (pageTree) {
+            pdf_drop_page_tree(ctx, pdf.pdf());
+        }
     }
     fz_catch(ctx) {
         code = CodeForCaughtError(ctx, kNotPdf);
