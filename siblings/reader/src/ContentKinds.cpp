@@ -119,26 +119,16 @@ int Flags(const DocumentKinds& kinds, int pageCount) {
 int DetectContentKinds(fz_context* ctx, const OpenedPdf& pdf, int& kindFlags) {
     int flags = pdf.encrypted() ? KPDFR_KIND_ENCRYPTED : 0;
     int code = kOk;
-    bool pageTree = false;
     fz_var(flags);
     fz_var(code);
-    fz_var(pageTree);
     fz_try(ctx) {
         DocumentKinds kinds;
-        // A map of the pages, for looking each up.
-        pdf_load_page_tree(ctx, pdf.pdf());
-        pageTree = true;
         for (int i = 0; i < pdf.pageCount(); ++i) {
             ClassifyPage(ctx, pdf, i, kinds);
         }
         flags |= Flags(kinds, pdf.pageCount());
         flags |= HasFormFields(ctx, pdf.pdf()) ? KPDFR_KIND_FORM_FIELDS : 0;
         flags |= DeclaresPdfA(ctx, pdf.pdf()) ? KPDFR_KIND_PDFA : 0;
-    }
-    fz_always(ctx) {
-        if (pageTree) {
-            pdf_drop_page_tree(ctx, pdf.pdf());
-        }
     }
     fz_catch(ctx) {
         code = CodeForCaughtError(ctx, kNotPdf);
