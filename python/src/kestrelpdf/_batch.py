@@ -10,7 +10,7 @@ import uuid
 from typing import Any, Callable, Dict, List, Optional, TextIO, Union
 
 from . import _checks as checks
-from ._convert import convert, temporary_files
+from ._convert import convert, convert_all, temporary_files
 from ._documents import Task, find_documents
 from ._errors import InvalidArgumentError
 from ._writer import Writer
@@ -85,22 +85,32 @@ def _local(tasks: List[Task], options: Dict[str, Any], jobs: int, skip: bool, si
                 receive(_lost(task, error))
 
 
+# Documents per cluster task: a task costs the scheduler and the worker some milliseconds, as much as a
+# small document's pages, while enough tasks must stay to keep every worker busy to the end.
+_MOST_PER_TASK = 8
+_TASKS_PER_THREAD = 4
+
+
 def _cluster(tasks: List[Task], options: Dict[str, Any], scheduler: Any, skip: bool, since: float, retries: int,
              receive: Callable[[Result], None]) -> None:
     from distributed import Client, as_completed
     client = scheduler if isinstance(scheduler, Client) else Client(scheduler)
     try:
+        threads = max(1, sum(client.nthreads().values()))
+        size = max(1, min(_MOST_PER_TASK, len(tasks) // (threads * _TASKS_PER_THREAD)))
+        groups = [tasks[start:start + size] for start in range(0, len(tasks), size)]
         run = uuid.uuid4().hex[:8]
         # A task whose worker is lost is run again by the scheduler; retries cover the task's own errors.
-        futures = client.map(convert, tasks, options=options, skip_complete=skip, since=since, pure=False,
-                             retries=retries,
-                             key=[f"kestrelpdf-{run}-{task.index}" for task in tasks])
-        by_key = {future.key: task for future, task in zip(futures, tasks)}
+        futures = client.map(convert_all, groups, options=options, skip_complete=skip, since=since, pure=False,
+                             retries=retries, key=[f"kestrelpdf-{run}-{group[0].index}" for group in groups])
+        by_key = {future.key: group for future, group in zip(futures, groups)}
         for future in as_completed(futures):
             try:
-                receive(future.result())
-            except Exception as error:  # KilledWorker and other losses: reported with the document
-                receive(_lost(by_key[future.key], error))
+                results = future.result()
+            except Exception as error:  # KilledWorker and other losses: reported with the documents
+                results = [_lost(task, error) for task in by_key[future.key]]
+            for result in results:
+                receive(result)
     finally:
         if client is not scheduler:
             client.close()

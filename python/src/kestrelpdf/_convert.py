@@ -7,7 +7,7 @@ temporary file, which the runner removes, and the document is converted again el
 import os
 import re
 import time
-from typing import Any, Dict
+from typing import Any, Dict, List
 
 from ._documents import Task
 from ._errors import Error
@@ -70,3 +70,10 @@ def convert(task: Task, options: Dict[str, Any], skip_complete: bool = True, sin
                     seconds=time.monotonic() - started)
     except (Error, OSError) as error:
         return dict(result, status="failed", file=current, reason=str(error), seconds=time.monotonic() - started)
+
+
+def convert_all(tasks: List[Task], options: Dict[str, Any], skip_complete: bool = True,
+                since: float = 0.0) -> List[Dict[str, Any]]:
+    """convert for each of the tasks in turn: one cluster task for several documents. Run again after a
+    lost worker, it skips the documents that worker finished (their complete outputs count as converted)."""
+    return [convert(task, options, skip_complete, since) for task in tasks]
