@@ -124,6 +124,91 @@ TEST(JpegDecoder, EveryExifOrientationDecodesUpright) {
     EXPECT_NE(turned.width, 70);
 }
 
+// The pixels of a JPEG as they are stored, not turned by its EXIF orientation: blue, green, red rows.
+std::vector<Bytes> storedPixels(const Bytes& jpeg, int& width, int& height) {
+    int subsampling = 0;
+    const Bytes bgr = decodeJpegBgr(jpeg, width, height, subsampling);
+    std::vector<Bytes> rows;
+    for (int y = 0; y < height; ++y)
+        rows.emplace_back(bgr.begin() + long(y) * width * 3, bgr.begin() + long(y + 1) * width * 3);
+    return rows;
+}
+
+// Samples of rows: one (green) of each pixel, or packed to the depth given (a pixel is 1 where green is
+// at least half).
+std::vector<Bytes> greenRows(const std::vector<Bytes>& bgrRows, int width, int bits) {
+    std::vector<Bytes> rows;
+    for (const Bytes& bgr : bgrRows) {
+        Bytes row((size_t(width) * size_t(bits) + 7) / 8, 0);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t green = bgr[size_t(x) * 3 + 1];
+            const int value = bits == 8 ? green : green >> (8 - bits);
+            row[size_t(x * bits / 8)] |= uint8_t(value << (8 - bits - x * bits % 8));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The camera picture of the eight orientation files, stored as each file stores it, in the other
+// formats with their own ways to say the orientation: a PNG's eXIf chunk, a WebP's EXIF chunk, a TIFF's
+// Orientation tag (for every layout the TIFF decoder reads in its own way). Each decodes upright.
+TEST(Decoders, EveryFormatDecodesUprightByItsOrientation) {
+    const DecodedDib upright = loadOne(dataFile("orientation_1.jpg"));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        int width = 0, height = 0;
+        const auto stored =
+            storedPixels(dataFile("orientation_" + std::to_string(orientation) + ".jpg"), width, height);
+        const Bytes exif = exifBlock(orientation);
+        std::vector<uint16_t> greys; // a grey colour map, 16 entries of 16 bits
+        for (int i = 0; i < 3 * 16; ++i)
+            greys.push_back(uint16_t((i % 16) * 17 * 257));
+        TiffPage rgb{width, height, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, {}, {}, 0, 0, 2, 0, 0, 0};
+        for (const Bytes& row : stored) {
+            rgb.rows.push_back(row);
+            for (int x = 0; x < width; ++x)
+                std::swap(rgb.rows.back()[size_t(x) * 3], rgb.rows.back()[size_t(x) * 3 + 2]);
+        }
+        rgb.orientation = uint16_t(orientation);
+        TiffPage grey = rgb, palette = rgb, bilevel = rgb;
+        grey.samplesPerPixel = palette.samplesPerPixel = bilevel.samplesPerPixel = 1;
+        grey.photometric = PHOTOMETRIC_MINISBLACK;
+        grey.rows = greenRows(stored, width, 8);
+        palette.photometric = PHOTOMETRIC_PALETTE;
+        palette.bitsPerSample = 4;
+        palette.colourMap = greys;
+        palette.rows = greenRows(stored, width, 4);
+        bilevel.photometric = PHOTOMETRIC_MINISBLACK;
+        bilevel.bitsPerSample = 1;
+        bilevel.compression = COMPRESSION_CCITTFAX4;
+        bilevel.rows = greenRows(stored, width, 1);
+        const std::string what = "orientation " + std::to_string(orientation);
+        const Bytes png = makePng(width, height, 8, 2, bgrToRgbRows(stored), {{"eXIf", exif}});
+        const Bytes webp = withWebpExif(makeWebp(stored, width, height, true), exif, width, height);
+        for (const Bytes& file : {png, webp, makeTiff({rgb})}) {
+            const DecodedDib dib = loadOne(file);
+            ASSERT_EQ(dib.width, 50) << what;
+            ASSERT_EQ(dib.height, 70) << what;
+            EXPECT_LE(largestDifference(dib, upright), 16) << what;
+        }
+        // The depths below 8 bits turn as the grey picture they were made of does.
+        const DecodedDib greyDib = loadOne(makeTiff({grey}));
+        EXPECT_LE(largestDifference(greyDib, upright), 16) << what;
+        for (const TiffPage& page : {palette, bilevel}) {
+            const DecodedDib dib = loadOne(makeTiff({page}));
+            ASSERT_EQ(dib.width, 50) << what;
+            ASSERT_EQ(dib.height, 70) << what;
+            const int bits = page.bitsPerSample;
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 50; ++x) {
+                    const int level = greyDib.pixel(x, y).green >> (8 - bits);
+                    ASSERT_EQ(dib.pixel(x, y).green, bits == 1 ? level * 255 : level * 17)
+                        << what << ", " << bits << " bits at " << x << ", " << y;
+                }
+        }
+    }
+}
+
 TEST(JpegDecoder, TurningSwapsTheResolutions) {
     Bytes jpeg =
         withJfifDensity(withExif(makeJpeg(gradientBgr(kW, kH), kW, kH, JpegKind::baseline), 8), 1, 300, 150);

@@ -151,20 +151,6 @@ TEST(TiffEncoder, RefusesGroup4ForDeepDibsAndUnknownSelectors) {
 
 // ---- JPEG ----
 
-Bytes decodeJpegBgr(const Bytes& jpeg, int& width, int& height, int& subsampling) {
-    tjhandle handle = tjInitDecompress();
-    int colourspace = 0;
-    EXPECT_EQ(
-        tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace),
-        0);
-    Bytes out(size_t(width) * size_t(height) * 3);
-    EXPECT_EQ(
-        tjDecompress2(handle, jpeg.data(), jpeg.size(), out.data(), width, width * 3, height, TJPF_BGR, 0),
-        0);
-    tjDestroy(handle);
-    return out;
-}
-
 TEST(JpegEncoder, ColourDibsEncodeAboveAPsnrBoundWithTheirDensity) {
     const auto picture = gradientBgr(kW, kH);
     for (bool topDown : {false, true}) {

@@ -99,6 +99,20 @@ Bytes makeJpeg(const std::vector<Bytes>& bgrRows, int width, int height, JpegKin
     return jpeg;
 }
 
+Bytes decodeJpegBgr(const Bytes& jpeg, int& width, int& height, int& subsampling) {
+    tjhandle handle = tjInitDecompress();
+    int colourspace = 0;
+    EXPECT_EQ(
+        tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace),
+        0);
+    Bytes out(size_t(width) * size_t(height) * 3);
+    EXPECT_EQ(
+        tjDecompress2(handle, jpeg.data(), jpeg.size(), out.data(), width, width * 3, height, TJPF_BGR, 0),
+        0);
+    tjDestroy(handle);
+    return out;
+}
+
 Bytes withJfifDensity(Bytes jpeg, int units, int x, int y) {
     if (jpeg.size() > 20 && jpeg[3] == 0xE0) {
         jpeg[13] = uint8_t(units);
@@ -110,7 +124,7 @@ Bytes withJfifDensity(Bytes jpeg, int units, int x, int y) {
     return jpeg;
 }
 
-Bytes withExif(const Bytes& jpeg, int orientation) {
+Bytes exifBlock(int orientation) {
     // A little-endian TIFF structure with IFD0: Orientation, XResolution, YResolution, ResolutionUnit.
     Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
     const uint16_t entries = 4;
@@ -131,6 +145,11 @@ Bytes withExif(const Bytes& jpeg, int orientation) {
         putLe32(tiff, 200);
         putLe32(tiff, 1);
     }
+    return tiff;
+}
+
+Bytes withExif(const Bytes& jpeg, int orientation) {
+    const Bytes tiff = exifBlock(orientation);
     Bytes segment = {0xFF, 0xE1};
     const size_t length = 2 + 6 + tiff.size();
     segment.push_back(uint8_t(length >> 8));
@@ -277,6 +296,28 @@ Bytes makeWebp(const std::vector<Bytes>& bgrRows, int width, int height, bool lo
     return webp;
 }
 
+Bytes withWebpExif(const Bytes& webp, const Bytes& exif, int width, int height) {
+    auto chunk = [](Bytes& to, const char* fourcc, const Bytes& data) {
+        to.insert(to.end(), fourcc, fourcc + 4);
+        putLe32(to, uint32_t(data.size()));
+        to.insert(to.end(), data.begin(), data.end());
+        if (data.size() % 2)
+            to.push_back(0);
+    };
+    Bytes extended = {0x08, 0, 0, 0}; // the EXIF flag
+    for (int side : {width - 1, height - 1})
+        for (int shift : {0, 8, 16})
+            extended.push_back(uint8_t(side >> shift));
+    Bytes body = {'W', 'E', 'B', 'P'};
+    chunk(body, "VP8X", extended);
+    body.insert(body.end(), webp.begin() + 12, webp.end()); // the coded picture's chunk as it is
+    chunk(body, "EXIF", exif);
+    Bytes out = {'R', 'I', 'F', 'F'};
+    putLe32(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
 Bytes makeTiff(const std::vector<TiffPage>& pages) {
     const std::string path = tempPath("fixture.tif");
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
@@ -297,6 +338,8 @@ Bytes makeTiff(const std::vector<TiffPage>& pages) {
             TIFFSetField(tiff, TIFFTAG_COLORMAP, page.colourMap.data(), page.colourMap.data() + n,
                          page.colourMap.data() + 2 * n);
         }
+        if (page.orientation != 1)
+            TIFFSetField(tiff, TIFFTAG_ORIENTATION, page.orientation);
         if (page.subfileType)
             TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, page.subfileType);
         if (page.extraSample)

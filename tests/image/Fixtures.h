@@ -16,8 +16,13 @@ std::vector<Bytes> gradientBgr(int width, int height);
 // restarts: baseline with a restart marker after every row of MCUs.
 enum class JpegKind { baseline, progressive, grey, cmyk, restarts };
 Bytes makeJpeg(const std::vector<Bytes>& bgrRows, int width, int height, JpegKind kind, int quality = 92);
-// A JPEG with an APP1 Exif segment (orientation, 200 dpi) and a JFIF segment without density.
+// EXIF data (a TIFF structure: orientation, 200 dpi), and a JPEG with it in an APP1 segment and a JFIF
+// segment without density.
+Bytes exifBlock(int orientation);
 Bytes withExif(const Bytes& jpeg, int orientation);
+// TurboJPEG's blue, green, red pixels of a JPEG as stored (not turned by its EXIF orientation), rows
+// top first without padding.
+Bytes decodeJpegBgr(const Bytes& jpeg, int& width, int& height, int& subsampling);
 // Sets the JFIF density of a JPEG (units 1 = dpi).
 Bytes withJfifDensity(Bytes jpeg, int units, int x, int y);
 
@@ -53,6 +58,8 @@ Bytes makeGif(int screenWidth, int screenHeight, const std::vector<Colour>& pale
               const std::vector<GifFrame>& frames);
 
 Bytes makeWebp(const std::vector<Bytes>& bgrRows, int width, int height, bool lossless, int alpha = 255);
+// A simple WebP file made an extended one with an EXIF chunk.
+Bytes withWebpExif(const Bytes& webp, const Bytes& exif, int width, int height);
 
 struct TiffPage {
     int width = 0, height = 0;
@@ -63,6 +70,7 @@ struct TiffPage {
     uint16_t resolutionUnit = 2;
     uint32_t subfileType = 0; // NewSubfileType: 1 reduced resolution, 4 transparency mask
     uint16_t extraSample = 0; // the type of one extra sample (1 associated, 2 unassociated alpha); 0: none
+    uint16_t orientation = 1;
 };
 Bytes makeTiff(const std::vector<TiffPage>& pages);
 

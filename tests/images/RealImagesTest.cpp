@@ -126,6 +126,28 @@ TEST_F(RealImages, EveryWayShowsThePictureUpright) {
     }
 }
 
+// A photo stored in each orientation, in the formats that say it in their own way (PNG eXIf, WebP EXIF,
+// the TIFF Orientation tag): every page shows the photo upright.
+TEST_F(RealImages, EveryFormatsOrientationShowsThePictureUpright) {
+    kpdftest::TempFolder folder;
+    const auto made = kpdftest::Run(
+        "/usr/bin/python3 " + kpdftest::Quote(std::string(KPDF_TEST_SOURCE_DIR) + "/oriented_images.py") +
+        " " + kpdftest::Quote(PathOf("video-001.png")) + " " + kpdftest::Quote(folder.Root()));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const Pixels expected = UprightPicture(PathOf("video-001.png"));
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        for (const char* format : {"png", "webp", "tif"}) {
+            const std::string file = "oriented-" + std::to_string(orientation) + "." + format;
+            for (const Way& way : kWays) {
+                const Written written =
+                    MakeIn(way, folder.Root(), folder.Path(file), expected.width, expected.height);
+                ASSERT_EQ(written.result, PDF_OK) << file << ", " << way.name;
+                const Pixels page = Cropped(RenderPage(written.path, 72), expected.width, expected.height);
+                EXPECT_GE(Psnr(page, expected), way.minimumPsnr) << file << ", " << way.name;
+            }
+        }
+}
+
 // The file without its APP14 marker segment.
 std::string WithoutAdobeMarker(const std::string& jpeg) {
     std::string out = jpeg.substr(0, 2);
@@ -327,17 +349,19 @@ TEST_F(RealImages, ProfilesAreKeptAndShownAsLittleCmsShowsThem) {
         " /usr/share/color/icc/ghostscript/default_cmyk.icc " + kpdftest::Quote(folder.Root()));
     ASSERT_EQ(made.exitCode, 0) << made.output;
     // An Adobe RGB photo in every format that carries a profile, and the same photo in a press CMYK.
-    for (const char* file : {"rgb.jpg", "rgb.png", "rgb-palette.png", "rgb.tif", "rgb.webp", "cmyk.jpg"}) {
+    for (const std::string file :
+         {"rgb.jpg", "rgb.png", "rgb-palette.png", "rgb.tif", "rgb.webp", "cmyk.jpg", "cmyk.tif"}) {
         const std::string path = folder.Path(file);
         const Pixels managed = ReadPnmFile(path + ".managed.ppm");
         const Pixels plain = ReadPnmFile(path + ".plain.ppm");
-        const bool cmyk = std::string(file) == "cmyk.jpg";
+        const bool cmykJpeg = file == "cmyk.jpg", cmyk = cmykJpeg || file == "cmyk.tif";
         for (const Way& way : kWays) {
             const Written written = MakeIn(way, folder.Root(), path, managed.width, managed.height);
             ASSERT_EQ(written.result, PDF_OK) << file << ", " << way.name;
-            // A CMYK picture that is decoded is shown in sRGB through its profile; the others keep theirs.
+            // A CMYK picture that is decoded is shown in sRGB through its profile (a CMYK TIFF always
+            // is); the others keep theirs.
             const bool embedded =
-                !cmyk || (way.placed && std::string(way.config).find('2') == std::string::npos);
+                !cmyk || (cmykJpeg && way.placed && std::string(way.config).find('2') == std::string::npos);
             EXPECT_EQ(written.bytes.find("/ICCBased") != std::string::npos, embedded)
                 << file << ", " << way.name;
             const Pixels page = RenderPageWithPoppler(written.path, 72);

@@ -27,6 +27,7 @@ files = {
     "rgb.tif": (picture, dict(icc_profile=rgb, compression="tiff_lzw")),
     "rgb.webp": (picture, dict(quality=95, icc_profile=rgb)),
     "cmyk.jpg": (cmyk_picture, dict(quality=95, icc_profile=cmyk)),
+    "cmyk.tif": (cmyk_picture, dict(icc_profile=cmyk, compression="tiff_lzw")),
     # LittleCMS's own sRGB profile is of version 4, which PDF/A-1 does not take.
     "rgb-v4.jpg": (picture, dict(quality=95, icc_profile=ImageCms.ImageCmsProfile(srgb).tobytes())),
 }

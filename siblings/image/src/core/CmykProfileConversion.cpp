@@ -6,7 +6,7 @@
 
 namespace kimg {
 
-CmykProfileConversion::CmykProfileConversion(ByteSpan profile) {
+CmykProfileConversion::CmykProfileConversion(ByteSpan profile, Samples samples) {
     if (iccComponents(profile) != 4)
         return;
     cmsHPROFILE cmyk = cmsOpenProfileFromMem(profile.data, cmsUInt32Number(profile.size));
@@ -14,8 +14,9 @@ CmykProfileConversion::CmykProfileConversion(ByteSpan profile) {
         return;
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     if (srgb && cmsGetColorSpace(cmyk) == cmsSigCmykData)
-        transform_ = cmsCreateTransform(cmyk, TYPE_CMYK_8_REV, srgb, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC,
-                                        cmsFLAGS_BLACKPOINTCOMPENSATION);
+        transform_ =
+            cmsCreateTransform(cmyk, samples == Samples::inks ? TYPE_CMYK_8 : TYPE_CMYK_8_REV, srgb,
+                               TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION);
     if (srgb)
         cmsCloseProfile(srgb);
     cmsCloseProfile(cmyk);

@@ -2,7 +2,9 @@
 
 #include <libexif/exif-data.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kimg {
 namespace {
@@ -43,6 +45,13 @@ ExifFacts readExif(ByteSpan exifPayload) {
     if (!data)
         return facts;
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    static const uint8_t kLead[] = {'E', 'x', 'i', 'f', 0, 0};
+    std::vector<uint8_t> led;
+    if (!exifPayload.has(0, 6) || std::memcmp(exifPayload.data, kLead, 6) != 0) {
+        led.assign(kLead, kLead + 6); // libexif looks for the lead before the TIFF header
+        led.insert(led.end(), exifPayload.data, exifPayload.data + exifPayload.size);
+        exifPayload = ByteSpan{led.data(), led.size()};
+    }
     exif_data_load_data(data.get(), exifPayload.data, unsigned(exifPayload.size));
     const int orientation = shortOf(data.get(), EXIF_TAG_ORIENTATION);
     facts.orientation = orientation >= 1 && orientation <= 8 ? orientation : 0;

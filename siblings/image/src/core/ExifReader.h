@@ -9,7 +9,8 @@ struct ExifFacts {
     double xDpi = 0, yDpi = 0; // 0 when absent
 };
 
-// Reads an APP1 "Exif" payload with libexif.
+// Reads EXIF data with libexif: a JPEG's APP1 payload from "Exif\0\0" on, or the TIFF-headed block
+// that PNG's eXIf chunk and WebP's EXIF chunk hold (some writers put the "Exif\0\0" there too).
 ExifFacts readExif(ByteSpan exifPayload);
 
 } // namespace kimg

@@ -38,7 +38,7 @@ void requireDecoded(void* handle, int result) {
 // profile, as a colour-managed reader shows the embedded JPEG; without, the inks are simply subtracted.
 class CmykToBgr {
 public:
-    explicit CmykToBgr(ByteSpan profile) : managed_(profile) {}
+    explicit CmykToBgr(ByteSpan profile) : managed_(profile, CmykProfileConversion::Samples::inverted) {}
     void operator()(const uint8_t* cmyk, int width, uint8_t* bgr) const {
         if (managed_.usable()) {
             managed_.convertRow(cmyk, bgr, width);

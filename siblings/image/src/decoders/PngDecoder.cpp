@@ -1,6 +1,8 @@
 #include "core/Error.h"
+#include "core/ExifReader.h"
 #include "core/IccProfile.h"
 #include "core/ImageLimits.h"
+#include "core/Orientation.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
 
@@ -22,6 +24,7 @@ struct PngHeader {
     bool hasColourSpace = false; // gAMA, sRGB or iCCP
     uint32_t xPerMetre = 0, yPerMetre = 0;
     ByteSpan iccChunk; // the iCCP chunk's data: a name, a NUL, the method, the deflated profile
+    ByteSpan exif;     // the eXIf chunk's data
 };
 
 constexpr size_t kMaxProfile = size_t(1) << 24;
@@ -55,7 +58,8 @@ std::vector<uint8_t> inflateProfile(ByteSpan chunk) {
     return profile;
 }
 
-// Reads IHDR, and pHYs / tRNS from the chunk list, before libpng allocates anything.
+// Reads IHDR, pHYs, tRNS and iCCP from the chunks before the image data and eXIf from any, before
+// libpng allocates anything.
 PngHeader readHeader(ByteSpan bytes) {
     require(bytes.has(8, 25) && std::memcmp(bytes.data + 12, "IHDR", 4) == 0, Status::corrupt);
     PngHeader header;
@@ -64,11 +68,19 @@ PngHeader readHeader(ByteSpan bytes) {
     header.bitDepth = bytes.at(24);
     header.colourType = bytes.at(25);
     size_t at = 8;
+    bool seenData = false;
     while (bytes.has(at, 12)) {
         const size_t length = bytes.be32(at);
         const uint8_t* type = bytes.data + at + 4;
-        if (!bytes.has(at + 8, length) || std::memcmp(type, "IDAT", 4) == 0)
+        if (!bytes.has(at + 8, length))
             break;
+        if (std::memcmp(type, "eXIf", 4) == 0 && !header.exif.data) // before or after the image data
+            header.exif = ByteSpan{bytes.data + at + 8, length};
+        seenData = seenData || std::memcmp(type, "IDAT", 4) == 0;
+        if (seenData) {
+            at += 12 + length;
+            continue;
+        }
         if (std::memcmp(type, "tRNS", 4) == 0)
             header.hasTransparency = true;
         if (std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0 ||
@@ -188,6 +200,7 @@ void decodePng(ByteSpan bytes, ImageSink& sink) {
         return decodeDirect(image, (image.format & PNG_FORMAT_FLAG_COLOR) == 0);
     }();
     bitmap.setResolution(header.xPerMetre, header.yPerMetre);
+    bitmap = turnedUpright(std::move(bitmap), readExif(header.exif).orientation);
     if (header.iccChunk.data) {
         const std::vector<uint8_t> profile = inflateProfile(header.iccChunk);
         const bool grey = (header.colourType & 2) == 0; // grey and grey with alpha

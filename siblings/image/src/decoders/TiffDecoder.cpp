@@ -1,11 +1,14 @@
+#include "core/CmykProfileConversion.h"
 #include "core/Error.h"
 #include "core/IccProfile.h"
 #include "core/ImageLimits.h"
+#include "core/Orientation.h"
 #include "core/TiffMemory.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace kimg {
@@ -29,6 +32,9 @@ struct PageLayout {
     bool isPalette() const {
         return (bitsPerSample == 4 || bitsPerSample == 8) && samplesPerPixel == 1 &&
                photometric == PHOTOMETRIC_PALETTE && !tiled;
+    }
+    bool isCmyk8() const {
+        return bitsPerSample == 8 && samplesPerPixel == 4 && photometric == PHOTOMETRIC_SEPARATED && !tiled;
     }
     bool isGreyPhotometric() const {
         return photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
@@ -131,7 +137,7 @@ Bitmap readRgba(TIFF* tiff, const PageLayout& layout) {
     require(TIFFRGBAImageOK(tiff, message) == 1 && TIFFRGBAImageBegin(&image, tiff, 1, message) == 1,
             Status::unsupported);
     const RgbaImageEnd end{&image};
-    image.req_orientation = ORIENTATION_TOPLEFT;
+    image.req_orientation = image.orientation; // rows as stored: readPage turns every layout alike
     Bitmap bitmap = Bitmap::rgb(width, height);
     const bool premultiplied = rgbaIsPremultiplied(tiff, layout);
     std::vector<uint32_t> band(size_t(width) * kBandRows);
@@ -143,6 +149,33 @@ Bitmap readRgba(TIFF* tiff, const PageLayout& layout) {
         for (uint32_t r = 0; r < rows; ++r)
             compositeOnWhite(band.data() + size_t(r) * size_t(width), width, premultiplied,
                              bitmap.row(int(top + r)));
+    }
+    return bitmap;
+}
+
+ByteSpan profileOf(TIFF* tiff) {
+    uint32_t size = 0;
+    void* profile = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) || !profile)
+        return {};
+    return ByteSpan{static_cast<const uint8_t*>(profile), size};
+}
+
+// CMYK inks shown through the file's own CMYK profile, as a colour-managed reader shows them; libtiff's
+// RGBA reader only subtracts the inks. Empty when the file has no CMYK profile LittleCMS takes.
+std::optional<Bitmap> readCmykThroughProfile(TIFF* tiff, const PageLayout& layout) {
+    uint16_t inkSet = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
+    if (!layout.isCmyk8() || inkSet != INKSET_CMYK)
+        return std::nullopt;
+    const CmykProfileConversion managed(profileOf(tiff), CmykProfileConversion::Samples::inks);
+    if (!managed.usable())
+        return std::nullopt;
+    Bitmap bitmap = Bitmap::rgb(int(layout.width), int(layout.height));
+    std::vector<uint8_t> line(std::max<size_t>(size_t(TIFFScanlineSize(tiff)), size_t(layout.width) * 4));
+    for (int y = 0; y < bitmap.height(); ++y) {
+        require(TIFFReadScanline(tiff, line.data(), uint32_t(y), 0) == 1, Status::corrupt);
+        managed.convertRow(line.data(), bitmap.row(y), bitmap.width());
     }
     return bitmap;
 }
@@ -164,16 +197,18 @@ Bitmap readPage(TIFF* tiff) {
         }
         if (layout.isPalette())
             return readPalette(tiff, layout);
+        if (std::optional<Bitmap> managed = readCmykThroughProfile(tiff, layout))
+            return std::move(*managed);
         return readRgba(tiff, layout);
     }();
     setResolution(tiff, bitmap);
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    bitmap = turnedUpright(std::move(bitmap), orientation);
     // The profile goes with the picture where it describes the colours delivered: grey rows as grey,
-    // palettes and the RGB reader's output as RGB (a CMYK profile does not describe those).
-    uint32_t profileSize = 0;
-    void* profile = nullptr;
-    if (!layout.isBilevel() && TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile)
-        bitmap.embedProfile(profileFor(ByteSpan{static_cast<const uint8_t*>(profile), profileSize},
-                                       layout.isGrey8() ? 1 : 3));
+    // palettes and the RGB reader's output as RGB; a CMYK profile has been applied.
+    if (!layout.isBilevel())
+        bitmap.embedProfile(profileFor(profileOf(tiff), layout.isGrey8() ? 1 : 3));
     return bitmap;
 }
 

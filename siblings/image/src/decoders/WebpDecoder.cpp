@@ -1,6 +1,8 @@
 #include "core/Error.h"
+#include "core/ExifReader.h"
 #include "core/IccProfile.h"
 #include "core/ImageLimits.h"
+#include "core/Orientation.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
 
@@ -30,22 +32,47 @@ Bitmap fromBgra(const uint8_t* bgra, int width, int height) {
     return bitmap;
 }
 
-void decodeStill(ByteSpan bytes, int width, int height, const std::vector<uint8_t>& profile,
-                 ImageSink& sink) {
+// The data of a chunk of an extended WebP file (ICCP, EXIF); empty when there is none.
+std::vector<uint8_t> webpChunk(ByteSpan bytes, const char* fourcc) {
+    WebPData data{bytes.data, bytes.size};
+    WebPDemuxer* demuxer = WebPDemux(&data);
+    if (!demuxer)
+        return {};
+    std::vector<uint8_t> found;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk)) {
+        found.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demuxer);
+    return found;
+}
+
+// What goes with every picture of the file: its profile, and the EXIF orientation it is stored in.
+struct PictureFacts {
+    std::vector<uint8_t> profile;
+    int orientation = 0;
+
+    void apply(Bitmap&& bitmap, ImageSink& sink) const {
+        Bitmap upright = turnedUpright(std::move(bitmap), orientation);
+        upright.embedProfile(profile);
+        sink.image(std::move(upright));
+    }
+};
+
+void decodeStill(ByteSpan bytes, int width, int height, const PictureFacts& facts, ImageSink& sink) {
     std::vector<uint8_t> bgra(size_t(width) * size_t(height) * 4);
     require(WebPDecodeBGRAInto(bytes.data, bytes.size, bgra.data(), bgra.size(), width * 4) != nullptr,
             Status::corrupt);
     sink.imageCount(1);
-    Bitmap bitmap = fromBgra(bgra.data(), width, height);
-    bitmap.embedProfile(profile);
-    sink.image(std::move(bitmap));
+    facts.apply(fromBgra(bgra.data(), width, height), sink);
 }
 
 struct AnimationCloser {
     void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
 
-void decodeAnimation(ByteSpan bytes, const std::vector<uint8_t>& profile, ImageSink& sink) {
+void decodeAnimation(ByteSpan bytes, const PictureFacts& facts, ImageSink& sink) {
     WebPData data{bytes.data, bytes.size};
     WebPAnimDecoderOptions options;
     require(WebPAnimDecoderOptionsInit(&options) != 0, Status::codec);
@@ -62,26 +89,8 @@ void decodeAnimation(ByteSpan bytes, const std::vector<uint8_t>& profile, ImageS
         uint8_t* pixels = nullptr;
         int timestamp = 0;
         require(WebPAnimDecoderGetNext(decoder.get(), &pixels, &timestamp) != 0, Status::corrupt);
-        Bitmap bitmap = fromBgra(pixels, int(info.canvas_width), int(info.canvas_height));
-        bitmap.embedProfile(profile);
-        sink.image(std::move(bitmap));
+        facts.apply(fromBgra(pixels, int(info.canvas_width), int(info.canvas_height)), sink);
     }
-}
-
-// The profile of the ICCP chunk of an extended WebP file; empty when there is none.
-std::vector<uint8_t> webpProfile(ByteSpan bytes) {
-    WebPData data{bytes.data, bytes.size};
-    WebPDemuxer* demuxer = WebPDemux(&data);
-    if (!demuxer)
-        return {};
-    std::vector<uint8_t> profile;
-    WebPChunkIterator chunk;
-    if (WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk)) {
-        profile = profileFor(ByteSpan{chunk.chunk.bytes, chunk.chunk.size}, 3);
-        WebPDemuxReleaseChunkIterator(&chunk);
-    }
-    WebPDemuxDelete(demuxer);
-    return profile;
 }
 
 } // namespace
@@ -90,11 +99,13 @@ void decodeWebp(ByteSpan bytes, ImageSink& sink) {
     WebPBitstreamFeatures features;
     require(WebPGetFeatures(bytes.data, bytes.size, &features) == VP8_STATUS_OK, Status::corrupt);
     checkImageSize(features.width, features.height);
-    const std::vector<uint8_t> profile = webpProfile(bytes);
+    const std::vector<uint8_t> profile = webpChunk(bytes, "ICCP"), exif = webpChunk(bytes, "EXIF");
+    const PictureFacts facts{profileFor(ByteSpan{profile.data(), profile.size()}, 3),
+                             readExif(ByteSpan{exif.data(), exif.size()}).orientation};
     if (features.has_animation)
-        decodeAnimation(bytes, profile, sink);
+        decodeAnimation(bytes, facts, sink);
     else
-        decodeStill(bytes, features.width, features.height, profile, sink);
+        decodeStill(bytes, features.width, features.height, facts, sink);
 }
 
 } // namespace kimg
