@@ -2,6 +2,7 @@
 worker in the middle; every document is there once, whole, and the report says what happened."""
 
 import json
+import logging
 import os
 import signal
 import threading
@@ -87,6 +88,8 @@ def test_local_run_converts_each_document_once_and_reports_failures(tmp_path, ca
 def test_cluster_run_survives_a_lost_worker(tmp_path):
     distributed = pytest.importorskip("distributed")
     import dask
+    # The killed worker's connections leave futures that nobody waits for; asyncio names them at exit.
+    logging.getLogger("asyncio").setLevel(logging.CRITICAL)
     source, destination = tmp_path / "in", tmp_path / "out"
     expected = make_sources(source, size=(900, 1200))
     # A loaded machine (CI, other jobs) starts processes slowly: waits, not failures.
