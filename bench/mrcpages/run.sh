@@ -37,6 +37,7 @@ export OMP_THREAD_LIMIT=1 # tesseract on one core, as the rest of the machine is
 # Variants of the writer: name and configuration.
 variants=(
     "mrc" '{"docCompressor": {"enabled": true}}'
+    "mrc-lossy" '{"docCompressor": {"enabled": true}, "jbig2Lossy": true}'
     "mrc-s70" '{"docCompressor": {"enabled": true, "sensitivity": 70}}'
     "mrc-l100" '{"docCompressor": {"enabled": true, "compressLevel": 100}}'
     "mrc-l100-j25" '{"docCompressor": {"enabled": true, "compressLevel": 100, "jp2kQuality": 25}}'

@@ -114,4 +114,22 @@ TEST(SymbolCoding, ACopyThatDiffersIsRefinedToItsOwnPixels) {
     EXPECT_EQ(decoded.bits(), page.bits());
 }
 
+TEST(SymbolCoding, ExactCopiesOfAShapeGetASymbolOfTheirOwn) {
+    // Three copies of the H, and three of the H with a pixel more above its crossbar (as the colour
+    // clustering leaves the copies of a glyph): refined from one symbol, each copy of the second
+    // shape would cost a refinement; with a symbol of its own, none does.
+    std::vector<std::string> rows(11, std::string(72, '.'));
+    for (int copy = 0; copy < 6; ++copy) {
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 9; ++x)
+                rows[size_t(y)][size_t(12 * copy + x)] = kGlyph[size_t(y)][size_t(x)];
+        if (copy % 2)
+            rows[4][size_t(12 * copy + 4)] = '#';
+    }
+    const kimg::SymbolPage split = kimg::splitIntoSymbols(bitmapOf(rows), {});
+    EXPECT_EQ(split.symbols.size(), 2u);
+    EXPECT_EQ(split.placements.size(), 6u);
+    EXPECT_TRUE(split.refinements.empty());
+}
+
 } // namespace

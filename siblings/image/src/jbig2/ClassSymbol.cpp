@@ -5,12 +5,44 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
 namespace kimg {
 namespace {
 
 // A lone glyph is compared with symbols up to this much larger or smaller on either side.
 constexpr int kLoneSizeSlack = 3;
+// Copies from which on a shape's own symbol costs less than refining each copy from a near one.
+constexpr size_t kOwnSymbolCopies = 3;
+
+bool sameBitmap(const BilevelImage& a, const BilevelImage& b) {
+    return a.width() == b.width() && a.height() == b.height() && a.bits() == b.bits();
+}
+
+// The members of `symbol` grouped by their exact bitmap (indices into symbol.glyphs), groups in the
+// order of their first member.
+std::vector<std::vector<size_t>> exactGroups(const std::vector<Glyph>& glyphs, const ClassSymbol& symbol) {
+    std::unordered_map<size_t, std::vector<size_t>> byHash; // hash -> groups with it
+    std::vector<std::vector<size_t>> groups;
+    for (size_t i = 0; i < symbol.glyphs.size(); ++i) {
+        const BilevelImage& bitmap = glyphs[symbol.glyphs[i]].bitmap;
+        const std::string_view bytes(reinterpret_cast<const char*>(bitmap.bits().data()),
+                                     bitmap.bits().size());
+        std::vector<size_t>& candidates =
+            byHash[std::hash<std::string_view>()(bytes) ^ size_t(bitmap.width()) << 20];
+        auto group = std::find_if(candidates.begin(), candidates.end(), [&](size_t g) {
+            return sameBitmap(glyphs[symbol.glyphs[groups[g][0]]].bitmap, bitmap);
+        });
+        if (group == candidates.end()) {
+            candidates.push_back(groups.size());
+            groups.push_back({i});
+        } else {
+            groups[*group].push_back(i);
+        }
+    }
+    return groups;
+}
 
 } // namespace
 
@@ -82,6 +114,32 @@ ClassSymbol majoritySymbol(const std::vector<Glyph>& glyphs, const GlyphClass& g
         symbol.members.push_back(alignShapes(shape, member.shape, at, 1));
     }
     return symbol;
+}
+
+void splitExactCopies(const std::vector<Glyph>& glyphs, std::vector<ClassSymbol>& symbols) {
+    std::vector<ClassSymbol> split;
+    for (ClassSymbol& symbol : symbols) {
+        ClassSymbol rest{std::move(symbol.bitmap), {}, {}};
+        for (const std::vector<size_t>& group : exactGroups(glyphs, symbol)) {
+            const BilevelImage& bitmap = glyphs[symbol.glyphs[group[0]]].bitmap;
+            if (group.size() < kOwnSymbolCopies || sameBitmap(bitmap, rest.bitmap)) {
+                for (size_t i : group) {
+                    rest.glyphs.push_back(symbol.glyphs[i]);
+                    rest.members.push_back(symbol.members[i]);
+                }
+                continue;
+            }
+            ClassSymbol own{bitmap, {}, {}};
+            for (size_t i : group) {
+                own.glyphs.push_back(symbol.glyphs[i]);
+                own.members.push_back(Alignment{});
+            }
+            split.push_back(std::move(own));
+        }
+        if (!rest.glyphs.empty())
+            split.push_back(std::move(rest));
+    }
+    symbols = std::move(split);
 }
 
 void adoptLoneGlyphs(const std::vector<Glyph>& glyphs, const std::vector<GlyphClass>& classes,

@@ -22,6 +22,11 @@ struct ClassSymbol {
 // its own noise only. With two members this is the first member itself.
 ClassSymbol majoritySymbol(const std::vector<Glyph>& glyphs, const GlyphClass& glyphClass);
 
+// Members of a symbol that are exact copies of one another (as the colour-clustering compressor makes
+// them), at least kOwnSymbolCopies of them and other than the symbol, become a symbol of their own:
+// placed as it is, a copy costs no refinement. Symbols left without members are dropped.
+void splitExactCopies(const std::vector<Glyph>& glyphs, std::vector<ClassSymbol>& symbols);
+
 // Glyphs of classes of their own (no other glyph matched them) join the symbol they are closest to
 // when at most half their edge pixels differ from it: refined from it, they cost less than coded anew.
 void adoptLoneGlyphs(const std::vector<Glyph>& glyphs, const std::vector<GlyphClass>& classes,

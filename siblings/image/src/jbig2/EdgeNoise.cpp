@@ -3,12 +3,15 @@
 #include "jbig2/GlyphClasses.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace kimg {
 namespace {
 
 constexpr int kMostInCluster = 3;
+// A member passes for its symbol when at most this share of its edge pixels differs (1 / this).
+constexpr int kEdgeShareDrawnAsSymbol = 5;
 
 // The symbol and the member as byte maps over their common frame, and what each pixel is.
 class DifferenceMap {
@@ -34,6 +37,7 @@ public:
     bool differs(size_t i) const { return symbol_[i] != member_[i]; }
     bool inMember(size_t i) const { return member_[i] != 0; }
     std::vector<uint8_t>& noise() { return noise_; }
+    const std::vector<uint8_t>& noise() const { return noise_; }
 
     // On an edge of the shape that has the pixel, within a pixel of the other shape's ink.
     bool onEdgeBesideOther(int x, int y) const {
@@ -46,6 +50,18 @@ public:
         const bool edge =
             !at(own, x - 1, y) || !at(own, x + 1, y) || !at(own, x, y - 1) || !at(own, x, y + 1);
         return nearOther && edge;
+    }
+
+    // The symbol's or the member's pixels at half size in each direction: a pixel is ink where any of
+    // its four is.
+    BilevelImage halved(bool member) const {
+        const std::vector<uint8_t>& map = member ? member_ : symbol_;
+        BilevelImage bitmap((width_ + 1) / 2, (height_ + 1) / 2);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (map[index(x, y)])
+                    bitmap.set(x / 2, y / 2);
+        return bitmap;
     }
 
     // The member's pixels with the noise taken from the symbol.
@@ -190,13 +206,68 @@ void balanceWeight(DifferenceMap& map) {
             map.noise()[i] = 0;
 }
 
+// Whether some 2 x 2 block differs in more than two pixels, or a differing pixel lies within a pixel of
+// a small piece (a dot or an accent) of either shape.
+bool crowdedOrNearSmallPiece(const DifferenceMap& map, const ShapeTopology& symbolTopology,
+                             const ShapeTopology& memberTopology, const Alignment& at) {
+    for (int y = 0; y + 1 < map.height(); ++y)
+        for (int x = 0; x + 1 < map.width(); ++x)
+            if (map.differs(map.index(x, y)) + map.differs(map.index(x + 1, y)) +
+                    map.differs(map.index(x, y + 1)) + map.differs(map.index(x + 1, y + 1)) >
+                2)
+                return true;
+    auto near = [&](const ShapeTopology& topology, int offsetX, int offsetY) {
+        for (const ShapeTopology::Box& box : topology.smallPieces)
+            for (int y = box.y - 1; y <= box.y + box.height; ++y)
+                for (int x = box.x - 1; x <= box.x + box.width; ++x) {
+                    const int fx = x + offsetX, fy = y + offsetY;
+                    if (fx >= 0 && fy >= 0 && fx < map.width() && fy < map.height() &&
+                        map.differs(map.index(fx, fy)))
+                        return true;
+                }
+        return false;
+    };
+    return near(memberTopology, at.dx - map.left(), at.dy - map.top()) ||
+           near(symbolTopology, -map.left(), -map.top());
+}
+
+// Whether the member passes for the symbol as it is: the boxes have the same size and lie within a
+// pixel of each other, at most a fifth of the member's edge differs, every differing pixel is isolated
+// edge noise (markIsolatedEdgeNoise), as much ink is added as taken away within two pixels, no 2 x 2
+// block differs in more than two pixels, dots and accents are alike, and the shapes have the same
+// pieces and holes at full and at half size.
+bool passesForSymbol(const DifferenceMap& map, const BilevelImage& symbol,
+                     const ShapeTopology& symbolTopology, const Glyph& member,
+                     const ShapeTopology& memberTopology, const Alignment& at) {
+    if (member.box.width != symbol.width() || member.box.height != symbol.height() || std::abs(at.dx) > 1 ||
+        std::abs(at.dy) > 1 || !symbolTopology.sameAs(memberTopology))
+        return false;
+    int removed = 0, added = 0; // ink the member loses, and gains
+    for (size_t i = 0; i < map.area(); ++i)
+        if (map.differs(i)) {
+            if (!map.noise()[i])
+                return false;
+            (map.inMember(i) ? removed : added) += 1;
+        }
+    return removed + added <= member.edges / kEdgeShareDrawnAsSymbol && std::abs(removed - added) <= 2 &&
+           !crowdedOrNearSmallPiece(map, symbolTopology, memberTopology, at) &&
+           topologyOf(map.halved(false)).sameAs(topologyOf(map.halved(true)));
+}
+
 } // namespace
 
 DenoisedGlyph denoiseGlyph(const BilevelImage& symbol, const ShapeTopology& symbolTopology,
                            const Glyph& member, const Alignment& at) {
     DifferenceMap map(symbol, member.bitmap, at);
-    markIsolatedEdgeNoise(map);
     const ShapeTopology memberTopology = topologyOf(member.bitmap);
+    markIsolatedEdgeNoise(map);
+    DenoisedGlyph result;
+    result.left = map.left();
+    result.top = map.top();
+    if (passesForSymbol(map, symbol, symbolTopology, member, memberTopology, at)) {
+        result.isSymbol = true;
+        return result;
+    }
     keepSmallPieces(map, memberTopology, at.dx - map.left(), at.dy - map.top());
     keepSmallPieces(map, symbolTopology, -map.left(), -map.top());
     keepBox(map, at.dx - map.left(), at.dy - map.top(), member.box.width, member.box.height);
@@ -209,9 +280,6 @@ DenoisedGlyph denoiseGlyph(const BilevelImage& symbol, const ShapeTopology& symb
         changed += map.noise()[i];
         differing += map.differs(i);
     }
-    DenoisedGlyph result;
-    result.left = map.left();
-    result.top = map.top();
     if (changed > member.edges / 3) {
         std::fill(map.noise().begin(), map.noise().end(), 0);
         changed = 0;

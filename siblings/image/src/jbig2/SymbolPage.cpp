@@ -108,6 +108,7 @@ SymbolPage splitIntoSymbols(const BilevelImage& page, const SymbolOptions& optio
             shared.push_back(&glyphClass);
     std::vector<ClassSymbol> symbols(shared.size());
     forEachInParallel(shared.size(), [&](size_t i) { symbols[i] = majoritySymbol(glyphs, *shared[i]); });
+    splitExactCopies(glyphs, symbols);
     adoptLoneGlyphs(glyphs, classes, symbols);
     const std::vector<std::vector<DenoisedGlyph>> denoised =
         options.perceptual ? denoiseMembers(glyphs, symbols) : std::vector<std::vector<DenoisedGlyph>>();
