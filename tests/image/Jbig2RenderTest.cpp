@@ -136,7 +136,7 @@ TEST_P(Jbig2Render, PopplerAndMupdfDecodeTheOriginalBitmap) {
 INSTANTIATE_TEST_SUITE_P(Pages, Jbig2Render,
                          ::testing::Values(RenderCase{"generic", 203, 97, Page::noise},
                                            RenderCase{"symbols", 701, 430, Page::printed},
-                                           RenderCase{"refined", 701, 430, Page::scanned}),
+                                           RenderCase{"refined", 1237, 913, Page::scanned}),
                          [](const ::testing::TestParamInfo<RenderCase>& param) { return param.param.name; });
 
 TEST(Jbig2TextPage, RenderedTextPageIsFarSmallerThanGroup4AndExact) {

@@ -1,7 +1,10 @@
 #include "jbig2/SymbolCoding.h"
 #include "jbig2/BilevelImage.h"
 #include "jbig2/ComponentFinder.h"
+#include "jbig2/Jbig2StreamWriter.h"
 #include "jbig2/SymbolPage.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,18 @@ TEST(SymbolCoding, ExactCopiesOfAShapeGetASymbolOfTheirOwn) {
     EXPECT_EQ(split.symbols.size(), 2u);
     EXPECT_EQ(split.placements.size(), 6u);
     EXPECT_TRUE(split.refinements.empty());
+}
+
+TEST(SymbolCoding, APageWhoseGlyphsDoNotPayForSymbolsIsOneGenericRegion) {
+    // Bars of a small alphabet with every eighth edge pixel flipped: the bars cost the generic region
+    // little, each copy's flips cost the refinement as much, and each shape is placed only a few times.
+    constexpr int kWidth = 701, kHeight = 430;
+    const std::vector<kimgtest::Bytes> rows =
+        kimgtest::roughenEdges(kimgtest::textLikePage(kWidth, kHeight, 17), kWidth, 23);
+    const kimg::BilevelImage page = kimg::BilevelImage::fromRows(
+        kimgtest::flatten(rows, rows[0].size()).data(), kWidth, kHeight, rows[0].size());
+    ASSERT_FALSE(kimg::splitIntoSymbols(page, {}).symbols.empty());
+    EXPECT_EQ(kimg::writeJbig2Page(page, 0, 0, {}), kimg::writeJbig2GenericPage(page, 0, 0));
 }
 
 } // namespace

@@ -196,9 +196,9 @@ enum {
  * information segment; then, when glyph shapes repeat, a symbol dictionary of one bitmap per shape and
  * an immediate text region placing the glyphs, each refined from its symbol to its own pixels where it
  * differs (refinement template 0); then an immediate lossless generic region (with typical prediction)
- * holding every other pixel. options 0 (what callers of the interface pass) is lossless: the decoded
- * page equals the input; KIMG_JBIG2_PERCEPTUAL allows what that option says. The darker colour of the
- * DIB's table is coded as 1 (black). */
+ * holding every other pixel; or the page as one such generic region when that is smaller. options 0 (what
+ * callers of the interface pass) is lossless: the decoded page equals the input; KIMG_JBIG2_PERCEPTUAL allows
+ * what that option says. The darker colour of the DIB's table is coded as 1 (black). */
 KIMG_API int SaveDIBToJbig2(const unsigned char* dib, size_t dibSize, int options, void* userData,
                             KimgWriteCallback writer);
 

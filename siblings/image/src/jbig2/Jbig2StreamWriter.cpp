@@ -111,12 +111,15 @@ std::vector<uint8_t> writeJbig2Page(const BilevelImage& image, uint32_t xPerMetr
     TextRegionLayout layout;
     layout.bottomLeft = true;
     layout.refine = !page.refinements.empty();
-    // The three regions have coders of their own.
-    std::vector<uint8_t> dictionary, text, residual;
-    forEachInParallel(3, [&](size_t part) {
+    // The three regions have coders of their own; the whole page as one generic region is coded beside
+    // them, so that a page whose glyphs do not pay for their symbols is never the larger for it.
+    std::vector<uint8_t> dictionary, text, residual, generic;
+    forEachInParallel(4, [&](size_t part) {
         if (part == 0)
             text = encodeTextRegion(page, uint32_t(page.symbols.size()), layout);
         else if (part == 1)
+            generic = writeJbig2GenericPage(image, xPerMetre, yPerMetre);
+        else if (part == 2)
             dictionary = encodeSymbolDictionary(page.symbols);
         else if (!page.residual.isBlank())
             residual = encodeGenericRegion(page.residual);
@@ -130,7 +133,7 @@ std::vector<uint8_t> writeJbig2Page(const BilevelImage& image, uint32_t xPerMetr
     putTextRegion(out, 2, 1, image, uint32_t(page.placements.size()), layout, text);
     if (!residual.empty())
         putGenericRegion(out, 3, page.residual, residual);
-    return out;
+    return out.size() < generic.size() ? out : generic;
 }
 
 } // namespace kimg

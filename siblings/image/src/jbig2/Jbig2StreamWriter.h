@@ -14,7 +14,7 @@ std::vector<uint8_t> writeJbig2GenericPage(const BilevelImage& image, uint32_t x
 
 // Symbol coding: a page information segment, a symbol dictionary of the shapes that repeat, a text
 // region placing (and refining) their instances, and a generic region with the remaining pixels. The
-// generic page when nothing repeats.
+// generic page when nothing repeats, or when it is smaller.
 std::vector<uint8_t> writeJbig2Page(const BilevelImage& image, uint32_t xPerMetre, uint32_t yPerMetre,
                                     const SymbolOptions& options);
 
