@@ -145,7 +145,12 @@ void splitExactCopies(const std::vector<Glyph>& glyphs, std::vector<ClassSymbol>
 void adoptLoneGlyphs(const std::vector<Glyph>& glyphs, const std::vector<GlyphClass>& classes,
                      std::vector<ClassSymbol>& symbols) {
     std::vector<PackedShape> shapes(symbols.size());
-    forEachInParallel(symbols.size(), [&](size_t s) { shapes[s] = PackedShape(symbols[s].bitmap); });
+    std::vector<int> inks(symbols.size(), 0);
+    forEachInParallel(symbols.size(), [&](size_t s) {
+        shapes[s] = PackedShape(symbols[s].bitmap);
+        for (uint8_t byte : symbols[s].bitmap.bits())
+            inks[s] += __builtin_popcount(byte);
+    });
     std::vector<size_t> lone;
     for (const GlyphClass& glyphClass : classes)
         if (glyphClass.members.size() == 1)
@@ -158,7 +163,8 @@ void adoptLoneGlyphs(const std::vector<Glyph>& glyphs, const std::vector<GlyphCl
         for (size_t s = 0; s < symbols.size(); ++s) {
             const int width = symbols[s].bitmap.width(), height = symbols[s].bitmap.height();
             if (std::abs(width - glyph.box.width) > kLoneSizeSlack ||
-                std::abs(height - glyph.box.height) > kLoneSizeSlack)
+                std::abs(height - glyph.box.height) > kLoneSizeSlack ||
+                std::abs(inks[s] - glyph.pixels) >= best.differing) // pixels differ at every alignment
                 continue;
             Alignment start{(width - glyph.box.width) / 2, (height - glyph.box.height) / 2, 0};
             start.differing = differingPixels(shapes[s], glyph.shape, start.dx, start.dy, best.differing - 1);
