@@ -1,61 +1,45 @@
 #include "QpdfFinishing.h"
 
+#include "QpdfModule.h"
 #include "ReaderCodes.h"
 
-// libqpdf's headers without its old smart pointer.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFLogger.hh>
-#include <qpdf/QPDFWriter.hh>
-
-#include <exception>
-#include <memory>
-#include <new>
+#include <dlfcn.h>
 
 namespace kpdfr {
 namespace {
 
-// A library must not print: libqpdf's warnings and messages go nowhere.
-std::shared_ptr<QPDFLogger> SilentLogger() {
-    std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-    logger->setInfo(logger->discard());
-    logger->setWarn(logger->discard());
-    logger->setError(logger->discard());
-    return logger;
+// The module beside the file that holds this code, else wherever the loader finds it.
+KpdfrQpdfRewriteFunction LoadRewrite() {
+    void* module = nullptr;
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&FinishWithQpdf), &self) != 0 && self.dli_fname != nullptr) {
+        std::string path = self.dli_fname;
+        size_t slash = path.rfind('/');
+        path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kQpdfModuleFile;
+        module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (module == nullptr) {
+        module = dlopen(kQpdfModuleFile, RTLD_NOW | RTLD_LOCAL);
+    }
+    return module != nullptr ? reinterpret_cast<KpdfrQpdfRewriteFunction>(dlsym(module, kQpdfRewriteSymbol))
+                             : nullptr;
 }
 
-void Rewrite(const unsigned char* bytes, size_t length, const QpdfFinishing& finishing, std::string& out) {
-    QPDF pdf;
-    pdf.setLogger(SilentLogger());
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("document", reinterpret_cast<const char*>(bytes), length, finishing.password);
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    // The streams as MuPDF wrote them.
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.setCompressStreams(finishing.compressObjectStreams);
-    writer.setObjectStreamMode(finishing.objectStreams ? qpdf_o_generate : qpdf_o_disable);
-    writer.setLinearization(finishing.linearize);
-    // An encrypted file's identifier is part of its key; libqpdf keeps it.
-    writer.setDeterministicID(!pdf.isEncrypted());
-    writer.write();
-    std::unique_ptr<Buffer> file(writer.getBuffer());
-    out.assign(reinterpret_cast<const char*>(file->getBuffer()), file->getSize());
+void Take(void* context, const char* file, size_t length) {
+    static_cast<std::string*>(context)->assign(file, length);
 }
 
 } // namespace
 
 int FinishWithQpdf(const unsigned char* bytes, size_t length, const QpdfFinishing& finishing,
                    std::string& out) {
-    try {
-        Rewrite(bytes, length, finishing, out);
-        return kOk;
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    } catch (const std::exception&) {
-        return kOutputFailed;
+    static const KpdfrQpdfRewriteFunction rewrite = LoadRewrite();
+    if (rewrite == nullptr) {
+        return kUnsupported;
     }
+    KpdfrQpdfRequest request{finishing.linearize, finishing.objectStreams, finishing.compressObjectStreams,
+                             finishing.password};
+    return rewrite(bytes, length, &request, &out, Take);
 }
 
 } // namespace kpdfr

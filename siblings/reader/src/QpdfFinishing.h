@@ -19,9 +19,10 @@ struct QpdfFinishing {
     const char* password;
 };
 
-// 0 with the new file in out; 1 when memory ran out, 805 when libqpdf could not read or write the file.
-// Nothing is printed. Object streams raise the PDF version to 1.5. An unencrypted file gets an /ID
-// computed from its content, so the same input gives the same bytes.
+// 0 with the new file in out; 1 when memory ran out, 805 when libqpdf could not read or write the file,
+// 806 when the module with libqpdf's code cannot be loaded (see QpdfModule.h). Nothing is printed. Object
+// streams raise the PDF version to 1.5. An unencrypted file gets an /ID computed from its content, so the
+// same input gives the same bytes.
 int FinishWithQpdf(const unsigned char* bytes, size_t length, const QpdfFinishing& finishing,
                    std::string& out);
 

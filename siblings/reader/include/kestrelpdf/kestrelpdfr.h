@@ -83,7 +83,8 @@ KPDFR_API int GetPdfContentType(const unsigned char* data, int size, int* kindFl
 KPDFR_API int ReadPDFStreamInfoAsJson(const unsigned char* data, int size, const char* password,
                                       void* context, KpdfrJsonCallback callback);
 
-/* reserved is ignored (callers pass 0). setter (may be null) gets the page count first, then page gets the page. */
+/* reserved is ignored (callers pass 0). setter (may be null) gets the page count first, then page gets the
+ * page. */
 KPDFR_API int ReadPdfStreamPageToImage(const unsigned char* data, int size, int pixelFormat, double dpi,
                                        int pageIndex, const char* password, void* context,
                                        KpdfrPageCountSetter setter, KpdfrPageCallback page, void* reserved);
@@ -145,7 +146,8 @@ KPDFR_API int PdfReaderSetPdfInfo(KpdfrReader* reader, const char* infoJson);
 KPDFR_API int PdfReaderMergePdfPages(KpdfrReader* reader, const char* sourcePath, const char* password,
                                      int pageIndex);
 /* flags: KPDFR_WRITE_LINEARIZE, KPDFR_WRITE_OBJECT_STREAMS or both (libqpdf rewrites MuPDF's file for
- * either; object streams raise the version to 1.5); any other bit (4 to 7 and up) gives 4 and writes
+ * either, through the module libkestrelpdfr-qpdf.so beside this library: 806 when it cannot be loaded;
+ * object streams raise the version to 1.5); any other bit (4 to 7 and up) gives 4 and writes
  * nothing. pdfVersion is the version times ten (10..17); streamMode one of KPDFR_STREAMS_*. */
 KPDFR_API int PdfReaderWritePdf(KpdfrReader* reader, const char* outputPath, int flags, int pdfVersion,
                                 int streamMode);
