@@ -56,10 +56,11 @@ std::optional<WatermarkForm> CreateImageWatermarkForm(DocumentContext& document,
                                                       const ImageWatermark& watermark) {
     if (watermark.bytes.empty())
         return std::nullopt;
-    // PDF/A-1 (output types 1 and 2) allows no soft mask; PDF/A-2 and ordinary output do.
-    const bool softMask = document.OutputType() != 1 && document.OutputType() != 2;
+    // PDF/A-1 (output types 1 and 2) allows no soft mask and no version 4 profile; PDF/A-2 and ordinary
+    // output do.
+    const bool partOne = document.OutputType() == 1 || document.OutputType() == 2;
     const auto png = CreateImageXObjectFromPNGStream(document.Objects(), watermark.bytes.data(),
-                                                     watermark.bytes.size(), softMask);
+                                                     watermark.bytes.size(), !partOne, !partOne);
     if (!png)
         return std::nullopt;
     double width = watermark.imageWidth, height = watermark.imageHeight;

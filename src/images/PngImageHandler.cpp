@@ -2,12 +2,15 @@
 
 #include "base/TraceLog.h"
 #include "engine/ObjectsContext.h"
+#include "images/IccProfileStream.h"
 #include "images/ImageStreamWriter.h"
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace kestrel {
@@ -59,6 +62,47 @@ std::optional<DecodedPng> Decode(const uint8_t* bytes, size_t size) {
     return png;
 }
 
+struct PngInput {
+    const uint8_t* bytes;
+    size_t size, at;
+};
+
+void ReadInput(png_structp png, png_bytep to, png_size_t count) {
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (count > input->size - input->at)
+        png_error(png, "the data ends early");
+    std::memcpy(to, input->bytes + input->at, count);
+    input->at += count;
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+[[noreturn]] void GiveUp(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+// The ICC profile of the PNG's iCCP chunk as libpng takes it (a profile it finds unsound is dropped);
+// empty when there is none.
+std::string IccProfileOf(const uint8_t* bytes, size_t size) {
+    std::string profile;
+    PngInput input{bytes, size, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, GiveUp, IgnoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    // libpng reports errors by a long jump back here: nothing with a destructor starts after setjmp.
+    if (info && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &input, ReadInput);
+        png_read_info(png, info);
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep data = nullptr;
+        png_uint_32 length = 0;
+        if (png_get_iCCP(png, info, &name, &compression, &data, &length) == PNG_INFO_iCCP && data)
+            profile.assign(reinterpret_cast<const char*>(data), length);
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return profile;
+}
+
 // The colour samples composited onto white, the alpha samples dropped.
 void FlattenOntoWhite(DecodedPng& png) {
     const size_t channels = size_t(png.colourChannels), step = channels + 1;
@@ -73,7 +117,8 @@ void FlattenOntoWhite(DecodedPng& png) {
     png.alpha = false;
 }
 
-void WriteSizeAndDepth(DictionaryContext& dictionary, const DecodedPng& png, const char* colourSpace) {
+void WriteSizeAndDepth(ObjectsContext& objects, DictionaryContext& dictionary, const DecodedPng& png,
+                       const char* colourSpace, std::optional<ObjectId> profile = std::nullopt) {
     dictionary.WriteKey("Width");
     dictionary.PutIntegerValue(png.width);
     dictionary.WriteKey("Height");
@@ -81,7 +126,10 @@ void WriteSizeAndDepth(DictionaryContext& dictionary, const DecodedPng& png, con
     dictionary.WriteKey("BitsPerComponent");
     dictionary.PutIntegerValue(8);
     dictionary.WriteKey("ColorSpace");
-    dictionary.PutNameValue(colourSpace);
+    if (profile)
+        PutIccBasedColourSpace(objects, *profile);
+    else
+        dictionary.PutNameValue(colourSpace);
 }
 
 // Writes one plane of the decoded samples (the colour bytes, or the alpha byte, of each pixel).
@@ -109,7 +157,8 @@ bool IsReadablePng(const uint8_t* bytes, size_t size) {
 }
 
 std::optional<PngImage> CreateImageXObjectFromPNGStream(ObjectsContext& objects, const uint8_t* bytes,
-                                                        size_t size, bool softMaskAllowed) {
+                                                        size_t size, bool softMaskAllowed,
+                                                        bool iccVersion4Allowed) {
     if (!bytes || size == 0)
         return std::nullopt;
     auto png = Decode(bytes, size);
@@ -117,10 +166,19 @@ std::optional<PngImage> CreateImageXObjectFromPNGStream(ObjectsContext& objects,
         return std::nullopt;
     if (png->alpha && !softMaskAllowed)
         FlattenOntoWhite(*png);
+    // The profile describes the samples as decoded: palettes expand to the colours it describes.
+    const std::string profile = IccProfileOf(bytes, size);
+    const auto kind = IccProfileKindOf(profile, iccVersion4Allowed);
+    std::optional<ObjectId> profileId;
+    if (kind && kind->components == png->colourChannels) {
+        profileId = WriteIccProfileStream(objects, profile, *kind);
+        if (!profileId)
+            return std::nullopt;
+    }
     const ObjectId imageId = objects.NewObjectId();
     const ObjectId maskId = png->alpha ? objects.NewObjectId() : 0;
     DictionaryContext& image = OpenImageDictionary(objects, imageId);
-    WriteSizeAndDepth(image, *png, png->colourChannels == 3 ? "DeviceRGB" : "DeviceGray");
+    WriteSizeAndDepth(objects, image, *png, png->colourChannels == 3 ? "DeviceRGB" : "DeviceGray", profileId);
     if (png->alpha) {
         image.WriteKey("SMask");
         image.PutReferenceValue(maskId);
@@ -129,7 +187,7 @@ std::optional<PngImage> CreateImageXObjectFromPNGStream(ObjectsContext& objects,
         return std::nullopt;
     if (png->alpha) {
         DictionaryContext& mask = OpenImageDictionary(objects, maskId);
-        WriteSizeAndDepth(mask, *png, "DeviceGray");
+        WriteSizeAndDepth(objects, mask, *png, "DeviceGray");
         if (Failed(WritePlane(objects, mask, *png, png->colourChannels, 1)))
             return std::nullopt;
     }

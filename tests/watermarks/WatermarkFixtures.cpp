@@ -25,6 +25,15 @@ void PutChunk(std::string& png, const char* type, const std::string& data) {
                                                   static_cast<uInt>(body.size()))));
 }
 
+std::string Deflated(const std::string& bytes) {
+    uLongf packedSize = compressBound(static_cast<uLong>(bytes.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+             reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
+    packed.resize(packedSize);
+    return packed;
+}
+
 struct Supply {
     const std::vector<std::string>* dibs;
 };
@@ -50,11 +59,7 @@ std::string SolidPng(int width, int height, unsigned char r, unsigned char g, un
             rows += std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b),
                                 static_cast<char>(a)};
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-             reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()));
-    packed.resize(packedSize);
+    const std::string packed = Deflated(rows);
     std::string header;
     PutBigEndian(header, static_cast<uint32_t>(width));
     PutBigEndian(header, static_cast<uint32_t>(height));
@@ -64,6 +69,13 @@ std::string SolidPng(int width, int height, unsigned char r, unsigned char g, un
     PutChunk(png, "IDAT", packed);
     PutChunk(png, "IEND", "");
     return png;
+}
+
+std::string WithIccProfile(const std::string& png, const std::string& profile) {
+    std::string chunk;
+    PutChunk(chunk, "iCCP", std::string("profile\0\0", 9) + Deflated(profile)); // name, end of name, deflate
+    const size_t afterHeader = 8 + 25;                                          // signature, IHDR
+    return png.substr(0, afterHeader) + chunk + png.substr(afterHeader);
 }
 
 std::string WhiteDib(int width, int height) {

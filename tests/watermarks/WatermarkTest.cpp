@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -106,6 +108,71 @@ TEST(Watermarks, PlacementsFollowThePositionAndRotation) {
         const Document document = ImagePagesWithImageWatermark(json);
         ASSERT_EQ(document.result, PDF_OK) << json;
         EXPECT_EQ(PlacementLine(document.Content(0)), expected) << json;
+    }
+}
+
+// The colour of an Adobe RGB sample in sRGB as LittleCMS makes it (relative colorimetric), by PIL.
+std::vector<int> ManagedColour(const std::string& profilePath, int r, int g, int b) {
+    const auto converted = kpdftest::Run(
+        "/usr/bin/python3 -c 'import sys; from PIL import Image, ImageCms; "
+        "t = ImageCms.buildTransform(sys.argv[1], ImageCms.createProfile(\"sRGB\"), \"RGB\", \"RGB\", 1); "
+        "print(*ImageCms.applyTransform(Image.new(\"RGB\", (1, 1), tuple(map(int, sys.argv[2:5]))), "
+        "t).getpixel((0, 0)))' " +
+        kpdftest::Quote(profilePath) + " " + std::to_string(r) + " " + std::to_string(g) + " " +
+        std::to_string(b));
+    std::vector<int> colour(3, -1);
+    std::sscanf(converted.output.c_str(), "%d %d %d", &colour[0], &colour[1], &colour[2]);
+    return colour;
+}
+
+// The colour at the middle of page 1, rendered by poppler (which manages ICCBased colours).
+std::vector<int> MiddleColour(const std::string& pdfPath) {
+    kpdftest::TempFolder folder;
+    kpdftest::Run("pdftoppm -r 72 -f 1 -l 1 -singlefile -x 300 -y 390 -W 12 -H 12 " +
+                  kpdftest::Quote(pdfPath) + " " + kpdftest::Quote(folder.Path("middle")));
+    const std::string ppm = kpdftest::ReadFile(folder.Path("middle.ppm"));
+    if (ppm.size() < 3)
+        return {};
+    const std::string last = ppm.substr(ppm.size() - 3); // a pixel well inside the watermark
+    return {uint8_t(last[0]), uint8_t(last[1]), uint8_t(last[2])};
+}
+
+// A picture with an ICC profile (a real Adobe RGB one) keeps it: ICCBased, shown as LittleCMS shows the
+// colours, in ordinary and archival output (the profile is of version 2, which PDF/A-1 takes).
+TEST(Watermarks, APictureKeepsItsIccProfile) {
+    const std::string profilePath = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    const std::string png = WithIccProfile(SolidPng(4, 2, 40, 160, 90, 255), kpdftest::ReadFile(profilePath));
+    const std::vector<int> managed = ManagedColour(profilePath, 40, 160, 90);
+    ASSERT_GE(managed[0], 0);
+    for (const char* config : {kLetter, R"({"pageType": 6, "pdfOutputType": 2})"}) {
+        const Document document = Write(config, [&](PdfWriter* writer) {
+            EXPECT_EQ(SetImageWatermark(writer,
+                                        R"({"imageWidth": 200, "imageHeight": 50, "positionType": 1})",
+                                        reinterpret_cast<const unsigned char*>(png.data()), png.size()),
+                      PDF_OK);
+            return AddImagePages(writer, {WhiteDib(8, 8)});
+        });
+        ASSERT_EQ(document.result, PDF_OK) << config;
+        const auto forms = document.Forms(0);
+        ASSERT_EQ(forms.size(), 1u) << config;
+        const auto direct = [&](const Json::Value& value) -> const Json::Value& {
+            return value.isString() ? document.objects->Object(value.asString()) : value;
+        };
+        const Json::Value& xobjects =
+            direct(direct(document.objects->Object(forms[0])["/Resources"])["/XObject"]);
+        ASSERT_EQ(xobjects.size(), 1u) << config;
+        const Json::Value& image = direct(xobjects[xobjects.getMemberNames()[0]]);
+        ASSERT_EQ(image["/ColorSpace"][0].asString(), "/ICCBased") << config;
+        EXPECT_EQ(document.objects->Object(image["/ColorSpace"][1].asString())["/N"].asInt(), 3) << config;
+        const std::vector<int> shown = MiddleColour(document.path);
+        ASSERT_EQ(shown.size(), 3u) << config;
+        int plainDifference = 0;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(shown[c], managed[c], 3) << config << ", component " << c;
+            plainDifference =
+                std::max(plainDifference, std::abs(shown[c] - std::vector<int>{40, 160, 90}[c]));
+        }
+        EXPECT_GT(plainDifference, 10) << config << ": taken as sRGB, the colour would be another";
     }
 }
 
