@@ -114,7 +114,8 @@ private:
 
 } // namespace
 
-void codeGenericRegion(MqEncoder& coder, const BilevelImage& image, bool typicalPrediction) {
+bool codeGenericRegion(MqEncoder& coder, const BilevelImage& image, bool typicalPrediction,
+                       const std::atomic<size_t>* limit) {
     const int width = image.width();
     const size_t stride = image.stride();
     // Rows y-2, y-1 and y; rotated as the coder moves down. Rows above the top are white.
@@ -132,12 +133,22 @@ void codeGenericRegion(MqEncoder& coder, const BilevelImage& image, bool typical
             RowCoder(coder, *above2, *above1, *current, width).code();
         std::swap(above2, above1);  // y-1 becomes y-2
         std::swap(above1, current); // y becomes y-1; the old y-2 buffer is reused for the next row
+        if (limit && coder.codedBytes() > limit->load(std::memory_order_relaxed))
+            return false;
     }
+    return true;
 }
 
 std::vector<uint8_t> encodeGenericRegion(const BilevelImage& image) {
     MqEncoder coder(1u << 16);
     codeGenericRegion(coder, image, true);
+    return coder.finish();
+}
+
+std::vector<uint8_t> encodeGenericRegionWithin(const BilevelImage& image, const std::atomic<size_t>& limit) {
+    MqEncoder coder(1u << 16);
+    if (!codeGenericRegion(coder, image, true, &limit))
+        return {};
     return coder.finish();
 }
 

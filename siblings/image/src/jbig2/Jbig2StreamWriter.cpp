@@ -6,6 +6,9 @@
 #include "jbig2/SymbolCoding.h"
 #include "jbig2/SymbolPage.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace kimg {
 namespace {
 
@@ -93,14 +96,20 @@ void putTextRegion(std::vector<uint8_t>& out, uint32_t number, uint32_t dictiona
     out.insert(out.end(), coded.begin(), coded.end());
 }
 
+// The page information and one generic region of the whole page with these coded bytes.
+std::vector<uint8_t> genericPage(const BilevelImage& image, uint32_t xPerMetre, uint32_t yPerMetre,
+                                 const std::vector<uint8_t>& coded) {
+    std::vector<uint8_t> out;
+    putPageInformation(out, image, xPerMetre, yPerMetre);
+    putGenericRegion(out, 1, image, coded);
+    return out;
+}
+
 } // namespace
 
 std::vector<uint8_t> writeJbig2GenericPage(const BilevelImage& image, uint32_t xPerMetre,
                                            uint32_t yPerMetre) {
-    std::vector<uint8_t> out;
-    putPageInformation(out, image, xPerMetre, yPerMetre);
-    putGenericRegion(out, 1, image, encodeGenericRegion(image));
-    return out;
+    return genericPage(image, xPerMetre, yPerMetre, encodeGenericRegion(image));
 }
 
 std::vector<uint8_t> writeJbig2Page(const BilevelImage& image, uint32_t xPerMetre, uint32_t yPerMetre,
@@ -111,29 +120,39 @@ std::vector<uint8_t> writeJbig2Page(const BilevelImage& image, uint32_t xPerMetr
     TextRegionLayout layout;
     layout.bottomLeft = true;
     layout.refine = !page.refinements.empty();
-    // The three regions have coders of their own; the whole page as one generic region is coded beside
-    // them, so that a page whose glyphs do not pay for their symbols is never the larger for it.
-    std::vector<uint8_t> dictionary, text, residual, generic;
-    forEachInParallel(4, [&](size_t part) {
-        if (part == 0)
-            text = encodeTextRegion(page, uint32_t(page.symbols.size()), layout);
-        else if (part == 1)
-            generic = writeJbig2GenericPage(image, xPerMetre, yPerMetre);
-        else if (part == 2)
-            dictionary = encodeSymbolDictionary(page.symbols);
-        else if (!page.residual.isBlank())
-            residual = encodeGenericRegion(page.residual);
-    });
     uint8_t flags = options.perceptual ? 0 : kPageIsLossless;
     if (layout.refine)
         flags |= kPageMayRefine;
-    std::vector<uint8_t> out;
-    putPageInformation(out, image, xPerMetre, yPerMetre, flags);
-    putSymbolDictionary(out, 1, uint32_t(page.symbols.size()), dictionary);
-    putTextRegion(out, 2, 1, image, uint32_t(page.placements.size()), layout, text);
-    if (!residual.empty())
-        putGenericRegion(out, 3, page.residual, residual);
-    return out.size() < generic.size() ? out : generic;
+    // The three regions have coders of their own. The whole page as one generic region is coded beside
+    // them, so that a page whose glyphs do not pay for their symbols is never the larger for it; that
+    // coding stops once it passes the size of the symbol coding, whose last region to be done sets it.
+    std::vector<uint8_t> dictionary, text, residual, generic, out;
+    std::atomic<size_t> limit{SIZE_MAX};
+    std::atomic<int> regionsLeft{3};
+    forEachInParallel(4, [&](size_t part) {
+        if (part == 3) {
+            generic = encodeGenericRegionWithin(image, limit);
+            return;
+        }
+        if (part == 0)
+            text = encodeTextRegion(page, uint32_t(page.symbols.size()), layout);
+        else if (part == 1)
+            dictionary = encodeSymbolDictionary(page.symbols);
+        else if (!page.residual.isBlank())
+            residual = encodeGenericRegion(page.residual);
+        if (--regionsLeft > 0)
+            return;
+        putPageInformation(out, image, xPerMetre, yPerMetre, flags);
+        putSymbolDictionary(out, 1, uint32_t(page.symbols.size()), dictionary);
+        putTextRegion(out, 2, 1, image, uint32_t(page.placements.size()), layout, text);
+        if (!residual.empty())
+            putGenericRegion(out, 3, page.residual, residual);
+        limit = out.size();
+    });
+    if (generic.empty())
+        return out;
+    std::vector<uint8_t> genericStream = genericPage(image, xPerMetre, yPerMetre, generic);
+    return out.size() < genericStream.size() ? out : genericStream;
 }
 
 } // namespace kimg

@@ -30,6 +30,8 @@ public:
     // Codes `count` equal bits in one context; identical output to `count` calls of encode(), but runs
     // of the more probable symbol that need no renormalisation cost one step.
     void encodeRun(uint32_t context, int bit, uint32_t count);
+    // Bytes coded so far (the end of the stream not included).
+    size_t codedBytes() const { return out_.size() - 1; }
     // Terminates the code stream and appends the end-of-data marker; returns the coded bytes.
     std::vector<uint8_t> finish();
 
