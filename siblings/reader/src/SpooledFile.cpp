@@ -18,15 +18,29 @@ SpooledFile::~SpooledFile() {
     }
 }
 
+namespace {
+
+// A new file in folder, already removed from it; -1 when none can be made there.
+int UnlinkedFile(const std::string& folder) {
+    std::string path = folder + "/kestrelpdfr-XXXXXX";
+    int descriptor = mkstemp(&path[0]);
+    if (descriptor >= 0) {
+        unlink(path.c_str());
+    }
+    return descriptor;
+}
+
+} // namespace
+
 bool SpooledFile::Open() {
     const char* folder = std::getenv("TMPDIR");
-    std::string path = folder != nullptr && *folder != 0 ? folder : "/tmp";
-    path += "/kestrelpdfr-XXXXXX";
-    int descriptor = mkstemp(&path[0]);
+    int descriptor = folder != nullptr && *folder != 0 ? UnlinkedFile(folder) : -1;
+    if (descriptor < 0) {
+        descriptor = UnlinkedFile("/tmp");
+    }
     if (descriptor < 0) {
         return false;
     }
-    unlink(path.c_str());
     file_ = fdopen(descriptor, "w+b");
     if (file_ == nullptr) {
         close(descriptor);

@@ -16,8 +16,8 @@ public:
     SpooledFile(const SpooledFile&) = delete;
     SpooledFile& operator=(const SpooledFile&) = delete;
 
-    // A new file in $TMPDIR (or /tmp) that no other process sees: it is removed from its folder at once.
-    // False when none can be made.
+    // A new file in $TMPDIR (or /tmp, also when none can be made there) that no other process sees: it
+    // is removed from its folder at once. False when none can be made.
     bool Open();
     std::FILE* file() const { return file_; }
     // Everything written, mapped; false when a write failed or the file cannot be mapped. The bytes stay
