@@ -1,6 +1,7 @@
 // Picture and text measures for run.sh (no numpy on the build machines):
 //
-//   mrcpage_measure ssim A.ppm B.ppm [X Y W H]  mean SSIM of the luma of two pages (or of one box)
+//   mrcpage_measure ssim A.ppm B.ppm [X Y W H...]  mean SSIM of the luma of two pages (or of boxes,
+//                                                  weighted by their areas)
 //   mrcpage_measure ink CLEAN.ppm SCAN.ppm OUT.ppm  ink Delta E of black and of coloured stroke cores,
 //                                                  median L* of the black cores in the scan and in OUT,
 //                                                  number of black and of coloured core pixels
@@ -53,13 +54,21 @@ int main(int argc, char** argv) {
         if (!ReadNetpbm(argv[3], second)) {
             return Fail("cannot read the second picture");
         }
-        if (argc >= 8) {
-            const int x = std::atoi(argv[4]), y = std::atoi(argv[5]), w = std::atoi(argv[6]),
-                      h = std::atoi(argv[7]);
-            first = Crop(first, x, y, w, h);
-            second = Crop(second, x, y, w, h);
+        if (argc < 8) {
+            std::printf("%.4f\n", MeanSsim(first, second));
+            return 0;
         }
-        std::printf("%.4f\n", MeanSsim(first, second));
+        // Several boxes: their SSIMs weighted by their areas, as if they were one picture.
+        double weighted = 0, area = 0;
+        for (int i = 4; i + 3 < argc; i += 4) {
+            const int x = std::atoi(argv[i]), y = std::atoi(argv[i + 1]), w = std::atoi(argv[i + 2]),
+                      h = std::atoi(argv[i + 3]);
+            const NetpbmImage a = Crop(first, x, y, w, h), b = Crop(second, x, y, w, h);
+            const double pixels = static_cast<double>(a.width) * a.height;
+            weighted += MeanSsim(a, b) * pixels;
+            area += pixels;
+        }
+        std::printf("%.4f\n", area > 0 ? weighted / area : 0.0);
         return 0;
     }
     if (command == "ink" && argc >= 5) {

@@ -18,7 +18,8 @@
 # accuracy of each page and variant over the seeds: tesseract moves by a few characters with any
 # change of the pixels, so single pages differ by tenths of a point in either direction.
 set -euo pipefail
-bash "$(dirname "${BASH_SOURCE[0]}")/../../scripts/setup.sh" bench
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bash "$here/../../scripts/setup.sh" bench
 build="$(cd "${1:?usage: $0 BUILD_DIR [PDF PAGE...]}" && pwd)"
 shift
 bench="$build/bin/mrcpage_bench"
@@ -46,8 +47,10 @@ variants=(
 )
 declare -A sizes=() ocrs=()
 seeds=(${SEEDS:-12345})
-format="%-18s %-15s %8s %8s %8s %7s %6s %7s\n"
-printf "$format" page variant bytes masks backgr seconds ocr% ssim
+format="%-24s %-12s %8s %8s %8s %7s %6s %7s %7s %7s %5s %5s\n"
+printf "$format" page variant bytes masks backgr seconds ocr% ssim picssim piclean inkdE coldE
+results="$work/results.tsv" # one line per page and variant, for the closing summary
+: > "$results"
 wanted() { [ -z "${VARIANTS:-}" ] || [[ " $VARIANTS " == *" $1 "* ]]; }
 
 # page.pdf -> "mask-bytes background-bytes" (stencil masks against all other images)
@@ -59,18 +62,28 @@ image_bytes() {
         } END { printf "%d %d", masks, background }'
 }
 
-# rendering reference scan -> "ocr ssim"
+# rendering reference scan -> "ocr ssim picture-ssim picture-ssim-against-the-clean-page ink-dE colour-ink-dE"
+# The picture boxes are those of boxes.txt beside the scan (page_boxes.py); the clean page is the
+# source rendering before the scan simulation, so the second picture figure leaves the grain out.
 quality() {
-    local rendered="$1" reference="$2" scan="$3"
+    local rendered="$1" reference="$2" scan="$3" folder boxes pictures="- -" ink="- -"
+    folder="$(dirname "$scan")"
     tesseract "$rendered" "${rendered%.*}" > /dev/null 2>&1
-    echo "$("$measure" accuracy "$reference" "${rendered%.*}.txt") $("$measure" ssim "$rendered" "$scan")"
+    boxes="$(awk '$1 == "picture" { printf " %s %s %s %s", $2, $3, $4, $5 }' "$folder/boxes.txt")"
+    if [ -n "$boxes" ]; then
+        pictures="$("$measure" ssim "$rendered" "$scan" $boxes) $("$measure" ssim "$rendered" "$folder/page.ppm" $boxes)"
+    fi
+    [[ "$rendered" == *.ppm ]] && ink="$("$measure" ink "$folder/page.ppm" "$scan" "$rendered" | awk '{ print $1, $2 }')"
+    echo "$("$measure" accuracy "$reference" "${rendered%.*}.txt") $("$measure" ssim "$rendered" "$scan") $pictures $ink"
 }
 
 row() { # label variant bytes seconds rendered reference scan [pdf]
-    local measures split="- -"
+    local measures split="- -" figure=0
     measures="$(quality "$5" "$6" "$7")"
     [ -n "${8:-}" ] && split="$(image_bytes "$8")"
     printf "$format" "$1" "$2" "$3" ${split} "$4" ${measures}
+    grep -qE '^(picture|drawing) ' "$(dirname "$7")/boxes.txt" && figure=1
+    printf '%s\t%s\t%s\t%s\t%s\n' "${1%:s*}" "$2" "$3" "$figure" "$(echo $measures | tr ' ' '\t')" >> "$results"
     sizes[$2]="${sizes[$2]:-} $3"
     local page="${1%:s*}|$2" ocr="${measures%% *}"
     ocrs[$page]="${ocrs[$page]:-} $ocr"
@@ -104,6 +117,7 @@ run_page_with_seed() { # pdf label page colour|grey seed
     pdftoppm -r 300 -f "$page" -l "$page" -singlefile "$pdf" "$out/page"
     pdftotext -f "$page" -l "$page" "$pdf" "$out/reference.txt"
     "$scanner" "$module" "$out/page.ppm" "$out" 50 50 1 "$seed" > /dev/null
+    python3 "$here/page_boxes.py" "$pdf" "$page" 300 > "$out/boxes.txt"
     local scan="$out/scan.ppm" gray=() extension=ppm
     if [ "$kind" = grey ]; then
         "$measure" grey "$out/scan.ppm" "$out/scan.pgm"
@@ -141,16 +155,73 @@ run_document() { # pdf page...
     done
 }
 
-if [ $# -ge 2 ]; then
-    run_document "$@"
-else
+text_pages() {
     run_document /usr/share/doc/fonts-texgyre/qtm-info.pdf 1 3 5
     run_document /usr/share/doc/nettle-dev/nettle.pdf.gz 5 20 40
     run_document "/usr/share/doc/liblcms2-dev/LittleCMS2.14 tutorial.pdf.gz" 1 4 9
     run_document /usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz 26 29
     run_page /usr/share/doc/fonts-texgyre/qtm-info.pdf qtm-info 3 grey
     run_page "$work/nettle.pdf" nettle 20 grey
+}
+
+# Pages chosen for their figures: photos and a drawing of thin coloured curves (pdfTeX's sample),
+# a papyrus, a stone, a garden and a micrograph beside text (beamer's lecture example), a slide
+# title with a drawn logo, slides of gradient icons and of tinted boxes with coloured code
+# (dvipdfmx's TUG 2005 talk), a screenshot (TeX Live's guide), a chart picture (hyph-utf8), and
+# the stone page as a grey scan.
+figure_pages() {
+    local texdoc=/usr/share/doc/texlive-doc beamer
+    beamer="$texdoc/latex/beamer/beamerexample-lecture-print-version.pdf"
+    run_document "$texdoc/pdftex/samplepdftex/samplepdf.pdf" 3 4 5
+    run_document "$beamer" 2 4 7 8
+    run_document "$texdoc/dvipdfmx/tug2005.pdf" 1 4 5
+    run_document "$texdoc/texlive/texlive-en/texlive-en.pdf" 7
+    run_document "$texdoc/generic/hyph-utf8/hyphenation-distribution.pdf" 1
+    run_page "$beamer" beamerexample-lecture-print-version 4 grey
+}
+
+if [ $# -ge 2 ]; then
+    run_document "$@"
+else
+    case "${SET:-text}" in
+    text) text_pages ;;
+    figures) figure_pages ;;
+    all) text_pages && figure_pages ;;
+    *) echo "run.sh: SET is text, figures or all" >&2 && exit 2 ;;
+    esac
 fi
+
+# Against the JPEG q80 page of the same scan: median bytes of all pages and of the figure pages
+# (those with a placed picture or a drawing), mean OCR and the pages below the JPEG page by more than
+# a point, mean picture SSIM (against the scan and the clean page) and median ink Delta E.
+echo
+awk -F'\t' '
+    function median(list,   n, v, i, j, t) {
+        n = split(list, v, " ")
+        for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+        return n == 0 ? "-" : (n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2)
+    }
+    { page[$1] = 1; variant[$2] = 1; key = $1 SUBSEP $2; bytes[key] = $3; figure[$1] = $4; ocr[key] = $5
+      pic[key] = $7; clean[key] = $8; ink[key] = $9; colour[key] = $10 }
+    END {
+        printf "%-12s %9s %9s %7s %6s %7s %7s %6s %6s\n", "variant", "median", "figures", "ocr", "below", "picssim", "piclean", "inkdE", "coldE"
+        for (v in variant) {
+            all = ""; fig = ""; sum = 0; n = 0; below = 0; ps = pc = pn = 0; inks = ""; colours = ""
+            for (p in page) {
+                key = p SUBSEP v
+                if (!(key in bytes)) continue
+                all = all " " bytes[key]; if (figure[p]) fig = fig " " bytes[key]
+                sum += ocr[key]; ++n
+                j = p SUBSEP "jpeg-q80"
+                if ((j in ocr) && ocr[key] < ocr[j] - 1) below++
+                if (pic[key] != "-") { ps += pic[key]; pc += clean[key]; ++pn }
+                if (ink[key] != "-") inks = inks " " ink[key]
+                if (colour[key] != "-" && colour[key] > 0) colours = colours " " colour[key]
+            }
+            printf "%-12s %9s %9s %7.2f %6d %7s %7s %6s %6s\n", v, median(all), median(fig), sum / n, below,
+                pn ? sprintf("%.4f", ps / pn) : "-", pn ? sprintf("%.4f", pc / pn) : "-", median(inks), median(colours)
+        }
+    }' "$results" | sort
 
 echo
 printf '%-16s %s\n' variant "median bytes per page"
