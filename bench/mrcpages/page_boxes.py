@@ -4,7 +4,8 @@
     page_boxes.py PDF PAGE DPI > boxes.txt
 
 One line per box, "kind x y width height":
-  picture  a placed raster image (not one that fills most of the page, such as a slide's backdrop)
+  picture  a placed raster image (not one that fills most of the page, such as a slide's backdrop);
+           "text" follows when the page draws text over it (OCR keeps such pictures, see run.sh)
   drawing  the extent of the stroked paths of a page with at least four of them (charts, plots)
   heading  a line of text set at 13 pt or more
   tint     a filled shape of a colour that is neither white nor black, at least 1/4 inch each way
@@ -79,7 +80,7 @@ def main():
     trace = subprocess.run(["mutool", "trace", pdf, number], capture_output=True, check=True).stdout
     root = ET.fromstring(trace)
     page = Page(root.find("page"), dpi)
-    strokes = []
+    strokes, glyphs = [], []
     for element in root.iter():
         tag = element.tag
         if tag == "fill_image":
@@ -92,6 +93,8 @@ def main():
             m = matrix(element.get("transform"))
             scale = abs(m[3]) if m[3] else abs(m[2])
             for span in element.iter("span"):
+                glyphs.extend((x * page.scale, y * page.scale)
+                              for x, y in (apply(m, float(g.get("x")), float(g.get("y"))) for g in span.iter("g")))
                 size, lines = glyph_lines(span, m)
                 if size * scale >= 13:
                     for points in lines:
@@ -112,7 +115,9 @@ def main():
     if len(strokes) >= 4:
         page.add("drawing", [p for points in strokes for p in points], minimum=48)
     for box in page.boxes:
-        print(*box)
+        kind, x, y, w, h = box
+        covered = kind == "picture" and any(x <= gx < x + w and y <= gy < y + h for gx, gy in glyphs)
+        print(*box, "text") if covered else print(*box)
 
 
 if __name__ == "__main__":

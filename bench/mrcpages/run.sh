@@ -68,12 +68,17 @@ image_bytes() {
 quality() {
     local rendered="$1" reference="$2" scan="$3" folder boxes pictures="- -" ink="- -"
     folder="$(dirname "$scan")"
-    tesseract "$rendered" "${rendered%.*}" > /dev/null 2>&1
     boxes="$(awk '$1 == "picture" { printf " %s %s %s %s", $2, $3, $4, $5 }' "$folder/boxes.txt")"
+    # Text inside pictures (a screenshot's) is not in pdftotext's text: OCR reads the page with
+    # its pictures painted out, every variant alike, except those the page draws text over.
+    "$measure" blank "$rendered" "${rendered%.*}-text.${rendered##*.}" \
+        $(awk '$1 == "picture" && $6 != "text" { printf " %s %s %s %s", $2, $3, $4, $5 }' "$folder/boxes.txt")
+    tesseract "${rendered%.*}-text.${rendered##*.}" "${rendered%.*}" > /dev/null 2>&1
+    rm "${rendered%.*}-text.${rendered##*.}"
     if [ -n "$boxes" ]; then
         pictures="$("$measure" ssim "$rendered" "$scan" $boxes) $("$measure" ssim "$rendered" "$folder/page.ppm" $boxes)"
     fi
-    [[ "$rendered" == *.ppm ]] && ink="$("$measure" ink "$folder/page.ppm" "$scan" "$rendered" | awk '{ print $1, $2 }')"
+    [[ "$rendered" == *.ppm ]] && ink="$("$measure" ink "$folder/page.ppm" "$scan" "$rendered" $boxes | awk '{ print $1, $2 }')"
     echo "$("$measure" accuracy "$reference" "${rendered%.*}.txt") $("$measure" ssim "$rendered" "$scan") $pictures $ink"
 }
 
@@ -195,6 +200,7 @@ fi
 # (those with a placed picture or a drawing), mean OCR and the pages below the JPEG page by more than
 # a point, mean picture SSIM (against the scan and the clean page) and median ink Delta E.
 echo
+printf "%-12s %9s %9s %7s %6s %7s %7s %6s %6s\n" variant median figures ocr below picssim piclean inkdE coldE
 awk -F'\t' '
     function median(list,   n, v, i, j, t) {
         n = split(list, v, " ")
@@ -204,7 +210,6 @@ awk -F'\t' '
     { page[$1] = 1; variant[$2] = 1; key = $1 SUBSEP $2; bytes[key] = $3; figure[$1] = $4; ocr[key] = $5
       pic[key] = $7; clean[key] = $8; ink[key] = $9; colour[key] = $10 }
     END {
-        printf "%-12s %9s %9s %7s %6s %7s %7s %6s %6s\n", "variant", "median", "figures", "ocr", "below", "picssim", "piclean", "inkdE", "coldE"
         for (v in variant) {
             all = ""; fig = ""; sum = 0; n = 0; below = 0; ps = pc = pn = 0; inks = ""; colours = ""
             for (p in page) {

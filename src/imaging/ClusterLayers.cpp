@@ -1,5 +1,7 @@
 #include "imaging/ClusterLayers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -17,7 +19,45 @@ bool LayerIsSound(const ClusterImage& layer, int64_t bytesPerPixel) {
            layer.length >= static_cast<int64_t>(layer.stride) * layer.height;
 }
 
+// Whether the block of up to kBlock x kBlock pixels at column, row (in blocks) varies by more than a
+// flat area's grain in any channel.
+constexpr int kBlock = 8;
+constexpr int kFlatRange = 12;
+
+bool BlockIsBusy(const ClusterImage& layer, int column, int row) {
+    uint8_t low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+    const int x1 = std::min(layer.width, (column + 1) * kBlock),
+              y1 = std::min(layer.height, (row + 1) * kBlock);
+    for (int y = row * kBlock; y < y1; ++y) {
+        const uint8_t* pixel = layer.data + static_cast<size_t>(y) * layer.stride + column * kBlock * 3;
+        for (int x = column * kBlock; x < x1; ++x, pixel += 3) {
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], pixel[k]);
+                high[k] = std::max(high[k], pixel[k]);
+            }
+        }
+    }
+    return high[0] - low[0] > kFlatRange || high[1] - low[1] > kFlatRange || high[2] - low[2] > kFlatRange;
+}
+
 } // namespace
+
+int BackgroundJp2Quality(const ClusterImage& layer, int quality) {
+    constexpr double kStepsPerDoubling = 12.5;
+    constexpr double kSmallestShare = 1.0 / 16; // a page of flat paper is coded at 8 times the ratio
+    if (quality >= 100 || !LayerIsSound(layer, 3))
+        return quality;
+    const int columns = (layer.width + kBlock - 1) / kBlock, rows = (layer.height + kBlock - 1) / kBlock;
+    int64_t busy = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            busy += BlockIsBusy(layer, column, row) ? 1 : 0;
+    const double share =
+        std::max(kSmallestShare, static_cast<double>(busy) / (static_cast<double>(columns) * rows));
+    // Pictures get twice the configured rate, within the configured rate for the whole layer.
+    const int lowered = quality + static_cast<int>(std::lround(kStepsPerDoubling * std::log2(2 * share)));
+    return std::clamp(lowered, 1, quality);
+}
 
 ClusterGeometry ClusterGeometry::For(int scanWidth, int scanHeight, int pageWidth, int pageHeight,
                                      bool fitted) {

@@ -30,6 +30,13 @@ struct ClusterGeometry {
 // memory can be had or the layer is malformed.
 std::optional<std::string> BackgroundDib(const ClusterImage& layer, int xDpi, int yDpi);
 
+// The JPEG 2000 quality for a background layer, from the configured one: what holds pictures (8 x 8
+// blocks that are not flat) is coded at half the configured compression ratio, flat paper and tints
+// cost next to nothing, and the layer as a whole stays within the configured ratio. A page whose
+// pictures fill a quarter of the background is coded at twice the configured ratio (the image library
+// doubles the ratio every 12.5 steps of quality). Lossless (100 and above) stays as it is.
+int BackgroundJp2Quality(const ClusterImage& layer, int quality);
+
 // A mask layer as 1-bit rows, most significant bit first, each row padded to 4 bytes, top row first.
 std::optional<std::vector<uint8_t>> PackMask(const ClusterImage& layer);
 

@@ -74,7 +74,8 @@ int DrawBackground(ClusterContext& context, const ClusterImage& layer) {
     ImageInfo background;
     const auto* bytes = reinterpret_cast<const unsigned char*>(dib->data());
     if (settings.clusterBackgroundCompression == PDF_COMPRESSION_JPEG2000)
-        SaveDIBtoJP2(bytes, dib->size(), settings.clusterJp2kQuality, &background, EncodedDataWriter);
+        SaveDIBtoJP2(bytes, dib->size(), BackgroundJp2Quality(layer, settings.clusterJp2kQuality),
+                     &background, EncodedDataWriter);
     else if (settings.clusterBackgroundCompression == PDF_COMPRESSION_JPEG)
         SaveDIBtoJPEG(bytes, dib->size(), settings.clusterJpegQuality, &background, EncodedDataWriter);
     dib.reset();

@@ -135,6 +135,28 @@ void ScanCanvas::DrawPhoto(const Box& box) {
     }
 }
 
+void ScanCanvas::DrawSmoothPhoto(const Box& box) {
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            const double u = x - box.x, v = y - box.y;
+            double leaves = 16 * std::sin(u / 5.0) * std::sin(v / 6.0) + 9 * std::sin((u - v) / 3.5);
+            // dark gaps between the leaves, a few pixels across, every few dozen pixels
+            const double du = std::fmod(u + 7 * std::floor(v / 37), 41.0) - 20, dv = std::fmod(v, 37.0) - 18;
+            if (du * du + dv * dv < 30) {
+                leaves -= 75;
+            }
+            const double r = 90 + 0.12 * u + leaves;
+            const double g = 135 + 0.1 * v + leaves;
+            const double b = 80 + 0.05 * (u + v) + 0.5 * leaves;
+            uint8_t* p = &rgb_[(static_cast<size_t>(y) * width_ + x) * 3];
+            p[0] = static_cast<uint8_t>(std::clamp(r, 0.0, 255.0));
+            p[1] = static_cast<uint8_t>(std::clamp(g, 0.0, 255.0));
+            p[2] = static_cast<uint8_t>(std::clamp(b, 0.0, 255.0));
+            truth_[static_cast<size_t>(y) * width_ + x] = static_cast<uint8_t>(Truth::Photo);
+        }
+    }
+}
+
 void ScanCanvas::AddNoise(double sigma, unsigned seed) {
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, sigma);

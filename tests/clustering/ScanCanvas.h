@@ -35,6 +35,10 @@ public:
     Box DrawTextLine(int x, int y, int glyphs, int xHeight, int stroke, Rgb ink, uint8_t inkId);
     void DrawRule(const Box& box, Rgb ink, uint8_t inkId);
     void DrawPhoto(const Box& box);
+    // A photo of soft shading: its colour drifts slowly across it, with a leafy texture of a few dozen
+    // levels and small dark gaps on top, so neighbouring grid cells hardly differ in their dominant
+    // colour.
+    void DrawSmoothPhoto(const Box& box);
     void AddNoise(double sigma, unsigned seed);
     void Blur();
 

@@ -61,3 +61,37 @@ TEST(ClusterLayers, MasksPackTheLowestBitMostSignificantFirst) {
     EXPECT_EQ((*mask)[4], 0x01);
     EXPECT_EQ((*mask)[5], 0x00);
 }
+
+// A 64 x 64 background of flat paper with the first `busyBlocks` 8 x 8 blocks (row by row) holding a
+// checkerboard, as a picture would.
+std::vector<uint8_t> BackgroundWithBusyBlocks(int busyBlocks) {
+    constexpr int side = 64, stride = side * 3;
+    std::vector<uint8_t> pixels(stride * side, 230);
+    for (int block = 0; block < busyBlocks; ++block)
+        for (int y = block / 8 * 8; y < block / 8 * 8 + 8; ++y)
+            for (int x = block % 8 * 8; x < block % 8 * 8 + 8; ++x)
+                pixels[y * stride + x * 3 + 1] = (x + y) % 2 ? 40 : 230;
+    return pixels;
+}
+
+TEST(ClusterLayers, BackgroundRateFollowsThePictureShare) {
+    struct Case {
+        int busyBlocks, quality, expected;
+    } cases[] = {
+        {64, 40, 40},  // all picture: the configured ratio for the layer
+        {32, 40, 40},  // half: its pictures at half that ratio make the configured one
+        {16, 40, 27},  // a quarter: twice the ratio, one doubling of 12.5 steps (rounded away from 0)
+        {8, 40, 15},   // an eighth: four times
+        {1, 40, 2},    // a speck of picture counts as a sixteenth: eight times
+        {0, 20, 1},    // and quality stays at least 1
+        {0, 100, 100}, // lossless stays lossless
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> pixels = BackgroundWithBusyBlocks(c.busyBlocks);
+        const ClusterImage layer{static_cast<int64_t>(pixels.size()), pixels.data(), 64, 64, 64 * 3, 6};
+        EXPECT_EQ(BackgroundJp2Quality(layer, c.quality), c.expected) << c.busyBlocks << " busy blocks";
+    }
+    const std::vector<uint8_t> pixels = BackgroundWithBusyBlocks(0);
+    const ClusterImage shortLayer{100, pixels.data(), 64, 64, 64 * 3, 6};
+    EXPECT_EQ(BackgroundJp2Quality(shortLayer, 40), 40); // a malformed layer is left to the encoder's checks
+}

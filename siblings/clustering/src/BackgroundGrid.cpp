@@ -231,13 +231,56 @@ void BackgroundGrid::MarkPictureCells() {
         cells_[i].picture = busy[i] != 0;
     }
     // A picture spans many cells: lone busy cells are dense ink or headings, not pictures.
-    // Then close the gaps a smooth stretch of a picture leaves, and widen it by two cells so that its
-    // blurred rim and its quieter edges are covered as well.
+    // Then close the gaps a smooth stretch of a picture leaves (and the smooth patches it surrounds,
+    // such as calm water or sky), and widen it by two cells so that its blurred rim and its quieter
+    // edges are covered as well.
     GrowPictureCells(-2);
     GrowPictureCells(4);
     GrowPictureCells(4);
+    FillPictureHoles();
     GrowPictureCells(1);
     GrowPictureCells(1);
+}
+
+// Regions of cells that pictures enclose on every side, up to about a square inch, are smooth parts
+// of those pictures: what stands out there is picture detail, not ink on paper.
+void BackgroundGrid::FillPictureHoles() {
+    constexpr size_t kLargestHole = 12 * 12; // cells are about a twelfth of an inch
+    std::vector<uint8_t> seen(cells_.size(), 0);
+    std::vector<size_t> stack, members;
+    for (size_t start = 0; start < cells_.size(); ++start) {
+        if (cells_[start].picture || seen[start]) {
+            continue;
+        }
+        members.clear();
+        bool open = false;
+        stack.assign(1, start);
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const size_t index = stack.back();
+            stack.pop_back();
+            members.push_back(index);
+            const int column = static_cast<int>(index % columns_), row = static_cast<int>(index / columns_);
+            open = open || column == 0 || row == 0 || column + 1 == columns_ || row + 1 == rows_;
+            const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            for (const auto& d : steps) {
+                const int c = column + d[0], r = row + d[1];
+                if (c < 0 || r < 0 || c >= columns_ || r >= rows_) {
+                    continue;
+                }
+                const size_t next = static_cast<size_t>(r) * columns_ + c;
+                if (!cells_[next].picture && !seen[next]) {
+                    seen[next] = 1;
+                    stack.push_back(next);
+                }
+            }
+        }
+        if (!open && members.size() <= kLargestHole) {
+            for (const size_t index : members) {
+                cells_[index].picture = true;
+            }
+        }
+    }
 }
 
 // minimumNeighbours > 0: a cell becomes picture when that many of its eight neighbours are.
@@ -325,6 +368,18 @@ void BackgroundGrid::FindDominantPaper() {
     }
     for (int k = 0; k < 3; ++k) {
         dominant_[k] = static_cast<uint8_t>(count == 0 ? 255 : (sum[k] + count / 2) / count);
+    }
+    // The grain of the page: the median noise of the cells on that paper.
+    std::vector<float> noises;
+    for (const PaperCell& cell : cells_) {
+        if ((cell.paper.y >> 2) == bin && !cell.picture) {
+            noises.push_back(cell.noise);
+        }
+    }
+    if (!noises.empty()) {
+        std::nth_element(noises.begin(), noises.begin() + static_cast<std::ptrdiff_t>(noises.size() / 2),
+                         noises.end());
+        paperNoise_ = noises[noises.size() / 2];
     }
 }
 

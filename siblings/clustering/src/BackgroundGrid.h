@@ -41,6 +41,8 @@ public:
     }
     // The colour most of the page's cells sit on.
     const uint8_t* DominantPaper() const { return dominant_; }
+    // The luma noise of that paper: the scan's grain.
+    float PaperNoise() const { return paperNoise_; }
 
 private:
     struct CellSums;
@@ -53,6 +55,7 @@ private:
     void SpreadIntoUnknownCells(std::vector<uint8_t> known, size_t unknown);
     void MarkPictureCells();
     void GrowPictureCells(int minimumNeighbours);
+    void FillPictureHoles();
     void SetThresholds(const std::vector<CellSums>& sums, const CompressorSettings& settings);
     void FindDominantPaper();
 
@@ -62,6 +65,7 @@ private:
     std::vector<PaperCell> cells_;
     std::vector<float> lowestNearby_;
     uint8_t dominant_[3] = {255, 255, 255};
+    float paperNoise_ = 2.0f;
 };
 
 // How far the scan pixel at x, y stands out from the paper of its cell.

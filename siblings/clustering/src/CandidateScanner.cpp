@@ -91,12 +91,18 @@ private:
         // A pixel that matches the paper of a neighbouring cell, or lies between it and the own paper,
         // is paper too: this keeps tints and bands, and the blurred edges where the cells on either
         // side disagree, out of the foreground. Ink of the same colour as a band right beside it stays
-        // in the background, which still shows it, only softer.
+        // in the background, which still shows it, only softer. A picture cell of continuous tone has
+        // no one paper: inside pictures the blends with such a neighbour are no test, so that dark ink
+        // between two dark photos stays ink (the component tests leave the photos' own pieces out); on
+        // paper beside a picture they are, which keeps the picture's blurred rim out, and so are the
+        // flat insides of large letters, which the grid may see as picture.
+        const float toneNoise = 2 * grid_.PaperNoise();
         int distance = ownDistance;
         for (int r = std::max(0, rows_.cell - 1); r <= std::min(grid_.Rows() - 1, rows_.cell + 1); ++r) {
             for (int c = std::max(0, column - 1); c <= std::min(grid_.Columns() - 1, column + 1); ++c) {
                 const PaperCell& neighbour = grid_.Cell(c, r);
-                if (&neighbour != &own) {
+                if (&neighbour != &own &&
+                    !(own.picture && neighbour.picture && neighbour.noise >= toneNoise)) {
                     distance = std::min(distance, DistanceToTransition(colour, own.paper, neighbour.paper));
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "ColourMath.h"
 #include "DrawingColours.h"
+#include "StrokeSurround.h"
 #include "TintPieces.h"
 
 #include <algorithm>
@@ -92,8 +93,27 @@ void MeasureInkColour(const ScanImage& scan, const BackgroundGrid& grid, const S
     }
 }
 
-bool IsInk(const StrokeComponent& c, const CompressorSettings& settings) {
-    if (c.area < settings.minimumStrokeArea || c.picturePixels * 2 >= c.area) {
+// A stroke stands out of one flat colour (paper, a tint, the smooth backdrop of a slide), with at most
+// the strokes of its neighbours beside it; a piece of a picture has more of the picture beside it.
+// Where the cells say picture, only a flat surround of the page's paper makes a component ink (a
+// caption between photos, a heading on a backdrop); elsewhere, where the grain under the component is
+// well above the paper's (continuous tone the cells did not see as a picture), a surround mostly of
+// picture leaves it out.
+bool IsInk(const StrokeComponent& c, const BackgroundGrid& grid, const CompressorSettings& settings) {
+    constexpr float kFlatInPicture = 0.8f, kFlatInTone = 0.8f;
+    constexpr int kSamePaper = 20;
+    if (c.area < settings.minimumStrokeArea) {
+        return false;
+    }
+    if (c.picturePixels * 2 >= c.area) {
+        const uint8_t* paper = grid.DominantPaper();
+        if (c.surround < kFlatInPicture ||
+            YccDistance(c.surroundColour, ToYcc(paper[0], paper[1], paper[2])) > kSamePaper) {
+            return false;
+        }
+    } else if (c.surround < kFlatInTone &&
+               grid.CellAtPixel((c.left + c.right) / 2, (c.top + c.bottom) / 2).noise >=
+                   2 * grid.PaperNoise()) {
         return false;
     }
     const int64_t width = c.right - c.left + 1;
@@ -109,8 +129,11 @@ std::vector<StrokeComponent> AnalyseComponents(const ScanImage& scan, const Back
                                                const CompressorSettings& settings) {
     std::vector<StrokeComponent> components(static_cast<size_t>(labels.componentCount));
     MeasureShape(scan, grid, runs, labels, components);
+    const int tolerance = static_cast<int>(3 * grid.PaperNoise() + 4); // beyond the grain of the paper
+    MeasureSurrounds(scan, runs, labels, settings.rimWidth + 1, tolerance, settings.minimumStrokeArea,
+                     components);
     for (StrokeComponent& c : components) {
-        c.ink = IsInk(c, settings);
+        c.ink = IsInk(c, grid, settings);
     }
     MeasureInkColour(scan, grid, runs, labels, components);
     DropPiecesOfTints(scan, grid, runs, labels, 2 * settings.rimWidth, components);

@@ -22,6 +22,8 @@ struct StrokeComponent {
     float inkBgr[3] = {};     // mean colour of the stroke's interior (of its core when it has none)
     float coreBgr[3] = {};    // mean colour of the stroke's core
     uint8_t paperBgr[3] = {}; // the paper around the strongest pixel // mean colour of the stroke's core
+    float surround = 1;       // share of the pixels beside the stroke that have one flat colour
+    YccColour surroundColour; // and that colour
     bool ink = false;         // kept as foreground
     bool drawing = false;     // line art of many colours, left in the background
 };

@@ -8,9 +8,12 @@ namespace colourclustering {
 namespace {
 
 // Whether a cell sits on a tint of the colour `ink`: its paper is much nearer the ink than the paper
-// the component stands out from.
-bool IsTintCell(const PaperCell& cell, const YccColour& ink, const YccColour& ownPaper) {
-    return YccDistance(cell.paper, ink) * 2 < YccDistance(cell.paper, ownPaper);
+// the component stands out from. The cells of a photo's continuous tone are no tint, however dark
+// the photo is there (the flat inside of a large letter, which may count as picture, is one).
+bool IsTintCell(const BackgroundGrid& grid, const PaperCell& cell, const YccColour& ink,
+                const YccColour& ownPaper) {
+    return !(cell.picture && cell.noise >= 2 * grid.PaperNoise()) &&
+           YccDistance(cell.paper, ink) * 2 < YccDistance(cell.paper, ownPaper);
 }
 
 // Whether any cell within one cell of the pixels from x0 - 1 to x1 on rows y - 1 to y + 1 is a tint cell.
@@ -21,7 +24,7 @@ bool TintCellNear(const BackgroundGrid& grid, int x0, int x1, int y, const YccCo
     const int r0 = std::max(0, (y - 1) / size - 1), r1 = std::min(grid.Rows() - 1, (y + 1) / size + 1);
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            if (IsTintCell(grid.Cell(c, r), ink, ownPaper)) {
+            if (IsTintCell(grid, grid.Cell(c, r), ink, ownPaper)) {
                 return true;
             }
         }
@@ -40,7 +43,7 @@ bool IsTintOfInk(const ScanImage& scan, const BackgroundGrid& grid, int x, int y
     for (int r = std::max(0, row - 1); r <= std::min(grid.Rows() - 1, row + 1); ++r) {
         for (int c = std::max(0, column - 1); c <= std::min(grid.Columns() - 1, column + 1); ++c) {
             const PaperCell& cell = grid.Cell(c, r);
-            if (IsTintCell(cell, ink, ownPaper) &&
+            if (IsTintCell(grid, cell, ink, ownPaper) &&
                 static_cast<float>(YccDistance(colour, cell.paper)) <= cell.threshold) {
                 return true;
             }
