@@ -135,9 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         style.text = TextOf(rest, left);
         const kestrel::SystemFontRequest request{"Fuzzed"};
         if (flags & kFallback)
-            style.fallback = [&fonts, fallback = kestrel::FallbackRequest(*font, request)](char32_t c) {
-                return fonts.GetFallbackFont(fallback, c);
-            };
+            style.fallback = kestrel::FallbackFinderFor(fonts, *font, request);
         kestrel::DrawText(writer->Engine()->Document(), *page, style);
         writer->CommitPage(std::move(page));
     }

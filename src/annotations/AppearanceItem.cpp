@@ -61,7 +61,8 @@ void ReadFont(const Json::Value& item, const AppearanceFontFinder& findFont, App
     ReadInteger(item, "fontCharSet", request.charSet);
     ReadInteger(item, "fontPitchFamily", request.pitchAndFamily);
     target.fontName = *name;
-    target.style.font = findFont ? findFont(request) : nullptr;
+    if (findFont)
+        findFont(request, target.style);
 }
 
 AppearanceItem ReadItem(RealReader& reals, const Json::Value& item, const AppearanceFontFinder& findFont) {

@@ -22,8 +22,9 @@ struct AppearanceItem {
 };
 using AppearanceItems = std::vector<AppearanceItem>;
 
-// The font of a text item, by the name and style it asks.
-using AppearanceFontFinder = std::function<IUsedFont*(const SystemFontRequest&)>;
+// Sets the font of a text item (and the fonts for the characters it lacks) by the name and style it
+// asks; the style's font stays null when none can be had.
+using AppearanceFontFinder = std::function<void(const SystemFontRequest&, DrawingStyle&)>;
 
 // Every object element of the array becomes one item, in order; 4 when the value is not an array. A
 // number too large to be written marks the reals reader as refused.

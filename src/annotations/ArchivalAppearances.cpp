@@ -102,8 +102,9 @@ void DrawFreeText(AnnotationRecord& record, AppearanceItems& items, const Appear
     const TextLook look = ReadDefaultAppearance(record.details.defaultAppearance);
     SystemFontRequest request;
     request.faceName = look.font;
-    IUsedFont* font = findFont(request);
-    if (!font)
+    DrawingStyle lettering;
+    findFont(request, lettering);
+    if (!lettering.font)
         return;
     std::istringstream lines(*record.contents);
     std::string line;
@@ -114,7 +115,8 @@ void DrawFreeText(AnnotationRecord& record, AppearanceItems& items, const Appear
         AppearanceItem item;
         item.kind = AppearanceItem::Kind::Text;
         item.fontName = look.font;
-        item.style.font = font;
+        item.style.font = lettering.font;
+        item.style.fallback = lettering.fallback;
         item.style.fontSize = look.size;
         item.style.fillColour = look.colour;
         item.style.text = line;

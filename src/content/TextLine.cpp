@@ -2,6 +2,7 @@
 
 #include "base/Utf8Text.h"
 #include "content/AbstractContentContext.h"
+#include "content/Watermark.h"
 #include "engine/UnicodeString.h"
 #include "fonts/PDFUsedFont.h"
 #include "text/ShapingNeed.h"
@@ -17,6 +18,33 @@ std::string Utf8Of(std::vector<char32_t> codePoints) {
 }
 
 } // namespace
+
+TextLine WatermarkLine(const TextWatermark& watermark) {
+    return TextLine(watermark.font, watermark.text,
+                    LineSettings{watermark.fontSize, 0, 0, false, watermark.fallback});
+}
+
+TextDimensions TextLine::Measure(double fontSize) const {
+    auto* face = dynamic_cast<PDFUsedFont*>(font_);
+    if (!shaped_ && pieces_.empty())
+        return face ? face->MeasureText(utf8_, fontSize) : TextDimensions{};
+    TextExtent extent;
+    double pen = 0;
+    for (const GlyphRun& run : line_.runs)
+        for (const PlacedGlyph& glyph : run.glyphs) {
+            extent.Add(run.font->Face(), glyph.glyph, pen + glyph.xOffset, glyph.yOffset);
+            pen += glyph.advance;
+        }
+    for (const Piece& piece : pieces_) {
+        std::vector<GlyphWithCodePoints> glyphs;
+        piece.font->TextToGlyphs(piece.utf8, glyphs);
+        for (const GlyphWithCodePoints& glyph : glyphs) {
+            extent.Add(piece.font->Face(), glyph.glyph, pen, 0);
+            pen += static_cast<double>(piece.font->Face().AdvanceWidth(glyph.glyph));
+        }
+    }
+    return extent.Dimensions(fontSize);
+}
 
 TextLine::TextLine(IUsedFont* font, const std::string& utf8, const LineSettings& settings)
     : font_(font), utf8_(utf8), fontSize_(settings.fontSize) {
@@ -35,10 +63,10 @@ TextLine::TextLine(IUsedFont* font, const std::string& utf8, const LineSettings&
     if (!settings.fallback)
         return;
     // Consecutive characters of one font make a piece; none at all when the face has them all.
-    std::vector<std::pair<IUsedFont*, std::vector<char32_t>>> pieces;
+    std::vector<std::pair<PDFUsedFont*, std::vector<char32_t>>> pieces;
     bool fallsBack = false;
     for (char32_t c : text) {
-        IUsedFont* chosen = face;
+        PDFUsedFont* chosen = face;
         if (!face->Covers(c))
             if (PDFUsedFont* found = settings.fallback(c)) {
                 chosen = found;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Status.h"
+#include "fonts/PDFUsedFont.h"
 #include "text/ShapedLine.h"
 
 #include <string>
@@ -10,6 +11,7 @@ namespace kestrel {
 
 class AbstractContentContext;
 class IUsedFont;
+class TextWatermark;
 
 // How a line is set beside its font and text.
 struct LineSettings {
@@ -29,6 +31,8 @@ public:
 
     // The spacing is in the glyph positions: Tc and Tw must not be set.
     bool Shaped() const { return shaped_; }
+    // Its extent at a size, as PDFUsedFont::MeasureText gives it for a line of one glyph per character.
+    TextDimensions Measure(double fontSize) const;
     // Shows the line at the text position, in the font selected at the settings' size. A shaped run whose
     // glyphs extractors cannot read back in order (ligatures, reordered vowels) is a span that carries its
     // text.
@@ -39,7 +43,7 @@ private:
 
     // A stretch of an unshaped line in one font.
     struct Piece {
-        IUsedFont* font = nullptr;
+        PDFUsedFont* font = nullptr;
         std::string utf8;
     };
 
@@ -50,5 +54,8 @@ private:
     ShapedLine line_;
     std::vector<Piece> pieces_; // empty: the whole line in its own font
 };
+
+// The line of a text watermark: unspaced, unkerned, in its font and fallback fonts.
+TextLine WatermarkLine(const TextWatermark& watermark);
 
 } // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include "content/PDFPage.h"
 #include "engine/IndirectObjectsReferenceRegistry.h"
+#include "fonts/FindFont.h"
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,7 @@ public:
 
     std::string text;
     PDFUsedFont* font = nullptr;
+    FallbackFinder fallback; // may be empty
     double fontSize = 1;
 };
 

@@ -3,6 +3,7 @@
 #include "base/HostLog.h"
 #include "base/TraceLog.h"
 #include "content/FormXObject.h"
+#include "content/TextLine.h"
 #include "engine/DocumentContext.h"
 #include "engine/ObjectsContext.h"
 #include "fonts/PDFUsedFont.h"
@@ -39,7 +40,7 @@ std::optional<WatermarkForm> WriteTextWatermarkFormXObject(DocumentContext& docu
                    (*watermark.colour)[2] / 255.0);
     content.SelectFont(watermark.font, watermark.fontSize);
     content.Tm(1, 0, 0, 1, 0, 0);
-    content.ShowText(watermark.text);
+    WatermarkLine(watermark).Show(content);
     content.ET();
     content.Q();
     return EndForm(

@@ -1,6 +1,7 @@
 #include "content/WatermarkPainting.h"
 
 #include "content/PageContentContext.h"
+#include "content/TextLine.h"
 #include "fonts/PDFUsedFont.h"
 
 #include <kestrelpdf/kestrelpdf.h>
@@ -32,7 +33,7 @@ void WatermarkItemSize(const Watermark& watermark, double& width, double& height
     width = height = 0;
     if (const TextWatermark* text = watermark.AsText()) {
         if (text->font) {
-            const TextDimensions dimensions = text->font->MeasureText(text->text, std::trunc(text->fontSize));
+            const TextDimensions dimensions = WatermarkLine(*text).Measure(std::trunc(text->fontSize));
             width = dimensions.width;
             height = dimensions.height;
         }

@@ -13,14 +13,15 @@ PDFUsedFont* FindFont(UsedFontsRepository& fonts, const FontRequest& request) {
     return fonts.GetSystemFont(request);
 }
 
-SystemFontRequest FallbackRequest(const PDFUsedFont& font, const SystemFontRequest& request) {
+FallbackFinder FallbackFinderFor(UsedFontsRepository& fonts, const PDFUsedFont& font,
+                                 const SystemFontRequest& request) {
     SystemFontRequest fallback = request;
     const FontFace& face = font.Face();
     if (!face.FamilyName().empty())
         fallback.faceName = face.FamilyName();
     fallback.bold = (face.Handle()->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     fallback.italic = (face.Handle()->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-    return fallback;
+    return [&fonts, fallback](char32_t c) { return fonts.GetFallbackFont(fallback, c); };
 }
 
 } // namespace kestrel

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace kestrel {
 
@@ -22,8 +23,13 @@ struct FontRequest : SystemFontRequest {
 // with PDF_ERR_FONT.
 PDFUsedFont* FindFont(UsedFontsRepository& fonts, const FontRequest& request);
 
-// What the fallback fonts of a text are asked for: the family and style of the font found for the
-// request (the host's bytes have no name fontconfig knows), with the request's script and pitch.
-SystemFontRequest FallbackRequest(const PDFUsedFont& font, const SystemFontRequest& request);
+// The font to draw a character a text's font lacks; null when no installed face has it.
+using FallbackFinder = std::function<PDFUsedFont*(char32_t)>;
+
+// The fallback fonts of a text in `font`, found for `request`: installed faces asked for by the family
+// and style of the font itself (the host's bytes have no name fontconfig knows), with the request's
+// script and pitch. The repository must outlive the finder.
+FallbackFinder FallbackFinderFor(UsedFontsRepository& fonts, const PDFUsedFont& font,
+                                 const SystemFontRequest& request);
 
 } // namespace kestrel

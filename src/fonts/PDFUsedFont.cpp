@@ -5,8 +5,6 @@
 #include "fonts/WrittenFontCFF.h"
 #include "fonts/WrittenFontTrueType.h"
 
-#include <algorithm>
-
 namespace kestrel {
 
 namespace {
@@ -105,29 +103,13 @@ const ShapingFace& PDFUsedFont::Shaping() {
 TextDimensions PDFUsedFont::MeasureText(const std::string& utf8, double fontSize) const {
     std::vector<GlyphWithCodePoints> glyphs;
     TextToGlyphs(utf8, glyphs);
-    TextDimensions dimensions;
-    if (glyphs.empty())
-        return dimensions;
-    long xMin = 32000, yMin = 32000, xMax = -32000, yMax = -32000;
+    TextExtent extent;
     long pen = 0;
     for (const GlyphWithCodePoints& glyph : glyphs) {
-        if (const std::optional<GlyphBox> box = face_->ControlBox(glyph.glyph)) {
-            xMin = std::min(xMin, box->xMin + pen);
-            xMax = std::max(xMax, box->xMax + pen);
-            yMin = std::min(yMin, box->yMin);
-            yMax = std::max(yMax, box->yMax);
-        }
+        extent.Add(*face_, glyph.glyph, static_cast<double>(pen), 0);
         pen += face_->AdvanceWidth(glyph.glyph);
     }
-    if (xMax < xMin)
-        return dimensions;
-    dimensions.xMin = xMin * fontSize / 1000;
-    dimensions.yMin = yMin * fontSize / 1000;
-    dimensions.xMax = xMax * fontSize / 1000;
-    dimensions.yMax = yMax * fontSize / 1000;
-    dimensions.width = dimensions.xMax - dimensions.xMin;
-    dimensions.height = dimensions.yMax - dimensions.yMin;
-    return dimensions;
+    return extent.Dimensions(fontSize);
 }
 
 Status PDFUsedFont::WriteFontDefinition() {

@@ -5,6 +5,7 @@
 #include "fonts/FontRepresentation.h"
 #include "fonts/IUsedFont.h"
 #include "fonts/ShapingFace.h"
+#include "fonts/TextExtent.h"
 #include "fonts/WrittenFont.h"
 
 #include <memory>
@@ -14,11 +15,6 @@
 namespace kestrel {
 
 class ObjectsContext;
-
-// The extent of a text set in a font, in text space scaled by the font size.
-struct TextDimensions {
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0, width = 0, height = 0;
-};
 
 // One font that text on the writer's pages is set in: turns UTF-8 into glyphs of the face, chooses the
 // simple or the composite font object for each text, measures text, and writes its fonts at the end.

@@ -40,9 +40,7 @@ int AddTextToPage(PdfWriter* handle, PdfPage* page, const char* textJson, const 
         if (!font)
             return PDF_ERR_FONT;
         style->font = font;
-        style->fallback = [&fonts, fallback = FallbackRequest(*font, request)](char32_t c) {
-            return fonts.GetFallbackFont(fallback, c);
-        };
+        style->fallback = FallbackFinderFor(fonts, *font, request);
         return DrawText(writer->Engine()->Document(), *Page(handle, page), *style);
     });
 }

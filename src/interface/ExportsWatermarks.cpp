@@ -78,6 +78,7 @@ int SetText(WriterInstance& writer, const char* json, const unsigned char* fontB
     watermark->font = FindFont(writer.UsedFonts(), request);
     if (!watermark->font)
         return PDF_ERR_FONT;
+    watermark->fallback = FallbackFinderFor(writer.UsedFonts(), *watermark->font, request);
     writer.SetWatermark(std::move(watermark));
     return PDF_OK;
 }

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "fonts/FindFont.h"
+
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace kestrel {
 
 class PDFUsedFont;
-
-// The font to draw a character the text's own font lacks; null when no font has it.
-using FallbackFinder = std::function<PDFUsedFont*(char32_t)>;
 
 // A glyph placed on the line; lengths in thousandths of the em (of the font size).
 struct PlacedGlyph {

@@ -237,3 +237,16 @@ TEST(AnnotationAppearances, HostTextItemsAreSetInTheFontTheyName) {
     const auto text = kpdftest::Run("mutool draw -q -F txt " + kpdftest::Quote(page.path) + " 1");
     EXPECT_NE(text.output.find("Hello"), std::string::npos) << text.output;
 }
+
+// Text items of appearances are shaped and fall back like text on the page: Devanagari is shaped in its
+// own face (DejaVu Sans has none), positioned glyph by glyph.
+TEST(AnnotationAppearances, HostTextItemsAreShapedAndFallBack) {
+    const AnnotatedPage page = WriteAnnotatedPage(OneAnnotation(
+        R"({"type": "FreeText", "rectangle": [50, 50, 250, 100], "normalAppearance": [{"type": "text",
+            "text": "Hi नमस्ते", "fontName": "DejaVu Sans", "fontSize": 20, "position": [60, 70]}]})"));
+    const std::string stream = page.Appearance(0);
+    EXPECT_NE(stream.find("] TJ"), std::string::npos) << stream;
+    EXPECT_NE(stream.find("/FN2 20 Tf"), std::string::npos) << stream;
+    const auto fonts = kpdftest::Run("pdffonts " + kpdftest::Quote(page.path)).output;
+    EXPECT_NE(fonts.find("Devanagari"), std::string::npos) << fonts;
+}

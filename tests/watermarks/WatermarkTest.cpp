@@ -384,6 +384,32 @@ TEST(Watermarks, TextWatermarksAreSetInTheirFont) {
     EXPECT_NE(text.output.find("DRAFT"), std::string::npos) << text.output;
 }
 
+// A watermark's text is shaped and falls back like a text item: Arabic joins in its own face, the CJK
+// characters DejaVu Sans lacks come from a face that has them, and the text reads back.
+TEST(Watermarks, TextWatermarksAreShapedAndFallBack) {
+    const std::string text = "مسودة DRAFT 草稿";
+    const Document document = Write(kLetter, [&](PdfWriter* writer) {
+        EXPECT_EQ(
+            SetTextWatermark(writer,
+                             (R"({"content": ")" + text + R"(", "fontSize": 40, "positionType": 1})").c_str(),
+                             nullptr, 0, "DejaVu Sans"),
+            PDF_OK);
+        return AddImagePages(writer, {WhiteDib(8, 8)});
+    });
+    const auto fonts = kpdftest::Run("pdffonts " + kpdftest::Quote(document.path)).output;
+    EXPECT_NE(fonts.find("CJK"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts; // every font embedded, as a subset, with a map
+    std::string extracted =
+        kpdftest::Run("pdftotext -enc UTF-8 " + kpdftest::Quote(document.path) + " -").output;
+    for (const std::string mark : {"\u202B", "\u202C"})
+        for (size_t at; (at = extracted.find(mark)) != std::string::npos;)
+            extracted.erase(at, mark.size());
+    for (const std::string word : {"مسودة", "DRAFT", "草稿"})
+        EXPECT_NE(extracted.find(word), std::string::npos) << word << " in " << extracted;
+    const std::string stream = kpdftest::StreamData(document.path, std::stoi(document.Forms(0)[0]));
+    EXPECT_NE(stream.find("] TJ"), std::string::npos) << stream;
+}
+
 // Watermarks show where they are placed and nowhere else, in both renderers.
 TEST(Watermarks, WatermarkedPagesRenderWithInkWhereTheWatermarkIs) {
     const Document document = Write(kLetter, [&](PdfWriter* writer) {
