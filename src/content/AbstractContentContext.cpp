@@ -310,7 +310,13 @@ Status AbstractContentContext::ShowText(const std::string& utf8) {
         return Status::Failure;
     }
     std::vector<IUsedFont::GlyphList> glyphs;
-    if (font->TranslateText(utf8, glyphs))
+    const bool complete = font->TranslateText(utf8, glyphs);
+    return ShowTranslatedText(glyphs, complete, utf8);
+}
+
+Status AbstractContentContext::ShowTranslatedText(const std::vector<IUsedFont::GlyphList>& glyphs,
+                                                  bool complete, const std::string& utf8) {
+    if (complete)
         return WriteTextCommandWithDirectGlyphSelection(glyphs, utf8);
     if (!dropMissingGlyphs_) {
         TRACE_LOG("AbstractContextContext::WriteTextCommandWithEncoding, was unable to find glyphs for all "

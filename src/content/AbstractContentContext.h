@@ -70,6 +70,9 @@ public:
 
     void SelectFont(IUsedFont* font, double size);
     Status ShowText(const std::string& utf8);
+    // ShowText for text the current font has already translated (complete: no character lacks a glyph).
+    Status ShowTranslatedText(const std::vector<std::vector<uint32_t>>& glyphs, bool complete,
+                              const std::string& utf8);
     // Shows shaped glyphs of the font (the current size is the selected font's) with their advances and
     // offsets, through its composite font; glyph 0 follows the rule for missing glyphs.
     Status ShowGlyphs(PDFUsedFont& font, const std::vector<PlacedGlyph>& glyphs);

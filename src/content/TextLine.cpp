@@ -60,23 +60,24 @@ TextLine::TextLine(IUsedFont* font, const std::string& utf8, const LineSettings&
                           {settings.charSpace * toThousandths, settings.wordSpace * toThousandths});
         return;
     }
-    if (!settings.fallback)
+    // Malformed text is shown as it always was.
+    if (!settings.fallback || !IsValidUtf8(utf8))
         return;
-    // Consecutive characters of one font make a piece; none at all when the face has them all.
+    translated_ = face->TranslateText(utf8, glyphs_);
+    if (translated_ || glyphs_.size() != text.size())
+        return;
+    // Consecutive characters of one font make a piece.
     std::vector<std::pair<PDFUsedFont*, std::vector<char32_t>>> pieces;
-    bool fallsBack = false;
-    for (char32_t c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
         PDFUsedFont* chosen = face;
-        if (!face->Covers(c))
-            if (PDFUsedFont* found = settings.fallback(c)) {
+        if (glyphs_[i].size() == 1 && glyphs_[i][0] == 0)
+            if (PDFUsedFont* found = settings.fallback(text[i]))
                 chosen = found;
-                fallsBack = true;
-            }
         if (pieces.empty() || pieces.back().first != chosen)
             pieces.emplace_back(chosen, std::vector<char32_t>{});
-        pieces.back().second.push_back(c);
+        pieces.back().second.push_back(text[i]);
     }
-    if (!fallsBack)
+    if (pieces.size() == 1)
         return;
     for (auto& [pieceFont, codePoints] : pieces)
         pieces_.push_back(Piece{pieceFont, Utf8Of(std::move(codePoints))});
@@ -101,7 +102,8 @@ Status TextLine::Show(AbstractContentContext& content) const {
     if (shaped_)
         return ShowShaped(content);
     if (pieces_.empty())
-        return content.ShowText(utf8_);
+        return glyphs_.empty() ? content.ShowText(utf8_)
+                               : content.ShowTranslatedText(glyphs_, translated_, utf8_);
     Status status = Status::Success;
     for (const Piece& piece : pieces_) {
         content.SelectFont(piece.font, fontSize_);

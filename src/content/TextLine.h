@@ -52,7 +52,10 @@ private:
     double fontSize_;
     bool shaped_ = false;
     ShapedLine line_;
-    std::vector<Piece> pieces_; // empty: the whole line in its own font
+    // An unshaped line with fallback fonts: its own font's glyphs when it has them all, else its pieces.
+    std::vector<std::vector<uint32_t>> glyphs_;
+    bool translated_ = false;
+    std::vector<Piece> pieces_;
 };
 
 // The line of a text watermark: unspaced, unkerned, in its font and fallback fonts.

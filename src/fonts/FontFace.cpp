@@ -5,9 +5,15 @@
 #include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
+
 namespace kestrel {
 
 namespace {
+
+// Glyph indices a face keeps advances for: every glyph a PDF code can select.
+constexpr FT_Long kCachedGlyphs = 0x10000;
+constexpr long kUnknownAdvance = -0x7FFFFFFF;
 
 FontFormat FormatOfName(const std::string& name) {
     if (name == "TrueType")
@@ -83,9 +89,17 @@ bool FontFace::LoadUnscaled(uint32_t glyph) const {
 }
 
 long FontFace::AdvanceWidth(uint32_t glyph) const {
-    if (!LoadUnscaled(glyph))
+    if (glyph >= static_cast<uint32_t>(face_->num_glyphs))
         return 0;
-    return ToThousandths(face_->glyph->metrics.horiAdvance);
+    if (advances_.empty())
+        advances_.assign(std::min<FT_Long>(face_->num_glyphs, kCachedGlyphs), kUnknownAdvance);
+    long* cached = glyph < advances_.size() ? &advances_[glyph] : nullptr;
+    if (cached && *cached != kUnknownAdvance)
+        return *cached;
+    const long advance = LoadUnscaled(glyph) ? ToThousandths(face_->glyph->metrics.horiAdvance) : 0;
+    if (cached)
+        *cached = advance;
+    return advance;
 }
 
 std::optional<GlyphBox> FontFace::ControlBox(uint32_t glyph) const {

@@ -45,7 +45,8 @@ public:
     std::string GlyphName(uint32_t glyph) const;
 
     long ToThousandths(long fontUnits) const;
-    // The unhinted advance; 0 for a glyph that cannot be loaded.
+    // The unhinted advance; 0 for a glyph that cannot be loaded. Kept once asked: shaped text asks for
+    // each glyph it shows.
     long AdvanceWidth(uint32_t glyph) const;
     std::optional<GlyphBox> ControlBox(uint32_t glyph) const;
     // The top of the glyph of a character, for faces without the tables that give heights.
@@ -62,6 +63,7 @@ private:
     std::string formatName_;
     FontFormat format_ = FontFormat::Other;
     bool symbolic_ = false;
+    mutable std::vector<long> advances_; // by glyph, kUnknownAdvance until asked
 };
 
 } // namespace kestrel
