@@ -71,7 +71,7 @@ def write_png(path, width, rows):
 def boxes_of(folder):
     seen, count = set(), {}
     for line in open(os.path.join(folder, "boxes.txt")):
-        kind, x, y, w, h = line.split()
+        kind, x, y, w, h = line.split()[:5]
         x, y, w, h = int(x), int(y), max(int(w), SMALLEST[0]), max(int(h), SMALLEST[1])
         w, h = min(w, LARGEST[0]), min(h, LARGEST[1])
         if (x, y, w, h) in seen or count.get(kind, 0) >= PER_KIND:
