@@ -95,25 +95,25 @@ void MeasureInkColour(const ScanImage& scan, const BackgroundGrid& grid, const S
 
 // A stroke stands out of one flat colour (paper, a tint, the smooth backdrop of a slide), with at most
 // the strokes of its neighbours beside it; a piece of a picture has more of the picture beside it.
-// Where the cells say picture, only a flat surround of the page's paper makes a component ink (a
-// caption between photos, a heading on a backdrop); elsewhere, where the grain under the component is
-// well above the paper's (continuous tone the cells did not see as a picture), a surround mostly of
-// picture leaves it out.
+// Where the cells say picture, only a flat surround makes a component ink (a caption between photos,
+// a heading on a shaded bar), and on continuous tone (grain under the component well above the
+// paper's) only a flat surround of the page's paper; elsewhere, continuous tone with a surround mostly
+// of picture leaves it out (a photo the cells did not see as one).
 bool IsInk(const StrokeComponent& c, const BackgroundGrid& grid, const CompressorSettings& settings) {
-    constexpr float kFlatInPicture = 0.8f, kFlatInTone = 0.8f;
+    constexpr float kFlat = 0.8f;
     constexpr int kSamePaper = 20;
     if (c.area < settings.minimumStrokeArea) {
         return false;
     }
+    const bool tone =
+        grid.CellAtPixel((c.left + c.right) / 2, (c.top + c.bottom) / 2).noise >= 2 * grid.PaperNoise();
     if (c.picturePixels * 2 >= c.area) {
         const uint8_t* paper = grid.DominantPaper();
-        if (c.surround < kFlatInPicture ||
-            YccDistance(c.surroundColour, ToYcc(paper[0], paper[1], paper[2])) > kSamePaper) {
+        if (c.surround < kFlat ||
+            (tone && YccDistance(c.surroundColour, ToYcc(paper[0], paper[1], paper[2])) > kSamePaper)) {
             return false;
         }
-    } else if (c.surround < kFlatInTone &&
-               grid.CellAtPixel((c.left + c.right) / 2, (c.top + c.bottom) / 2).noise >=
-                   2 * grid.PaperNoise()) {
+    } else if (tone && c.surround < kFlat) {
         return false;
     }
     const int64_t width = c.right - c.left + 1;
