@@ -32,26 +32,40 @@ Levels EmbeddingLevels(const std::vector<char32_t>& text) {
     return levels;
 }
 
-// The script of every character, those of no script taking the one before them (the first real one for
-// those that open the text).
-std::vector<hb_script_t> Scripts(const std::vector<char32_t>& text) {
+bool IsRealScript(hb_script_t script) {
+    return script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN;
+}
+
+// The script of every character. Those of no script of their own (spaces, digits, punctuation, marks)
+// take the script before them in their stretch of one level, those that open such a stretch the first
+// one after them, so that a space between two runs makes no run of its own; a stretch without any
+// takes the script before it (or the text's first).
+std::vector<hb_script_t> Scripts(const std::vector<char32_t>& text, const Levels& levels) {
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    std::vector<hb_script_t> scripts(text.size(), HB_SCRIPT_COMMON);
-    hb_script_t current = HB_SCRIPT_INVALID;
-    size_t firstReal = text.size();
+    std::vector<hb_script_t> own(text.size());
+    hb_script_t previous = HB_SCRIPT_COMMON;
     for (size_t i = 0; i < text.size(); ++i) {
-        const hb_script_t script = hb_unicode_script(unicode, text[i]);
-        const bool real =
-            script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN;
-        if (real) {
-            current = script;
-            firstReal = std::min(firstReal, i);
-        }
-        scripts[i] = current;
+        own[i] = hb_unicode_script(unicode, text[i]);
+        if (previous == HB_SCRIPT_COMMON && IsRealScript(own[i]))
+            previous = own[i];
     }
-    const hb_script_t opening = firstReal < text.size() ? scripts[firstReal] : HB_SCRIPT_COMMON;
-    std::fill(scripts.begin(),
-              scripts.begin() + static_cast<std::ptrdiff_t>(std::min(firstReal, text.size())), opening);
+    std::vector<hb_script_t> scripts(text.size(), HB_SCRIPT_COMMON);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = start;
+        while (end < text.size() && levels[end] == levels[start])
+            ++end;
+        size_t firstReal = start;
+        while (firstReal < end && !IsRealScript(own[firstReal]))
+            ++firstReal;
+        hb_script_t current = firstReal < end ? own[firstReal] : previous;
+        for (size_t i = start; i < end; ++i) {
+            if (IsRealScript(own[i]))
+                current = own[i];
+            scripts[i] = current;
+        }
+        previous = current;
+        start = end;
+    }
     return scripts;
 }
 
@@ -62,7 +76,7 @@ std::vector<TextRun> VisualRuns(const std::vector<char32_t>& text) {
     if (text.empty() || text.size() > static_cast<size_t>(std::numeric_limits<FriBidiStrIndex>::max()))
         return runs;
     const Levels levels = EmbeddingLevels(text);
-    const std::vector<hb_script_t> scripts = Scripts(text);
+    const std::vector<hb_script_t> scripts = Scripts(text, levels);
     Levels runLevels;
     for (size_t i = 0; i < text.size(); ++i) {
         if (runs.empty() || levels[i] != runLevels.back() || scripts[i] != scripts[i - 1]) {

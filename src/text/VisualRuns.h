@@ -17,7 +17,7 @@ struct TextRun {
 // The runs of one line in the order they are drawn, left to right: the levels of the Unicode
 // bidirectional algorithm (the paragraph takes the direction of its first strong character, left to right
 // without one), split where the script changes. Characters of no script of their own (spaces, digits,
-// punctuation, marks) belong to the script around them.
+// punctuation, marks) belong to the script around them at their level.
 std::vector<TextRun> VisualRuns(const std::vector<char32_t>& text);
 
 } // namespace kestrel
