@@ -1,6 +1,7 @@
 // Which lines are shaped, and how a line falls into runs: the bidirectional order, left to right, and
 // the script of each run.
 #include "base/Utf8Text.h"
+#include "engine/UnicodeString.h"
 #include "text/ShapingNeed.h"
 #include "text/VisualRuns.h"
 
@@ -67,19 +68,7 @@ const RunCase kRuns[] = {
 
 std::string Utf8Of(const std::vector<char32_t>& text, size_t start, size_t length) {
     std::string utf8;
-    for (size_t i = start; i < start + length; ++i) {
-        const char32_t c = text[i];
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    UnicodeString(std::vector<char32_t>(text.begin() + start, text.begin() + start + length)).ToUTF8(utf8);
     return utf8;
 }
 
