@@ -231,16 +231,17 @@ bool crowdedOrNearSmallPiece(const DifferenceMap& map, const ShapeTopology& symb
            near(symbolTopology, -map.left(), -map.top());
 }
 
-// Whether the member passes for the symbol as it is: the boxes have the same size and lie within a
-// pixel of each other, at most a fifth of the member's edge differs, every differing pixel is isolated
-// edge noise (markIsolatedEdgeNoise), as much ink is added as taken away within two pixels, no 2 x 2
+// Whether the member passes for the symbol as it is: the boxes have the same height (an l and an I may
+// differ in height only) and widths within a pixel, and lie within a pixel of each other, at most a
+// fifth of the member's edge differs, every differing pixel is isolated edge noise
+// (markIsolatedEdgeNoise), as much ink is added as taken away within three pixels, no 2 x 2
 // block differs in more than two pixels, dots and accents are alike, and the shapes have the same
 // pieces and holes at full and at half size.
 bool passesForSymbol(const DifferenceMap& map, const BilevelImage& symbol,
                      const ShapeTopology& symbolTopology, const Glyph& member,
                      const ShapeTopology& memberTopology, const Alignment& at) {
-    if (member.box.width != symbol.width() || member.box.height != symbol.height() || std::abs(at.dx) > 1 ||
-        std::abs(at.dy) > 1 || !symbolTopology.sameAs(memberTopology))
+    if (std::abs(member.box.width - symbol.width()) > 1 || member.box.height != symbol.height() ||
+        std::abs(at.dx) > 1 || std::abs(at.dy) > 1 || !symbolTopology.sameAs(memberTopology))
         return false;
     int removed = 0, added = 0; // ink the member loses, and gains
     for (size_t i = 0; i < map.area(); ++i)
@@ -249,7 +250,7 @@ bool passesForSymbol(const DifferenceMap& map, const BilevelImage& symbol,
                 return false;
             (map.inMember(i) ? removed : added) += 1;
         }
-    return removed + added <= member.edges / kEdgeShareDrawnAsSymbol && std::abs(removed - added) <= 2 &&
+    return removed + added <= member.edges / kEdgeShareDrawnAsSymbol && std::abs(removed - added) <= 3 &&
            !crowdedOrNearSmallPiece(map, symbolTopology, memberTopology, at) &&
            topologyOf(map.halved(false)).sameAs(topologyOf(map.halved(true)));
 }

@@ -24,10 +24,11 @@ struct Glyph;
 // - at most a third of the member's edge changes, and the result has the member's pieces and holes,
 //   or the member keeps every pixel.
 // When every difference is edge noise the member is drawn as the symbol itself; so it is, before any of
-// this, when it passes for the symbol as it is: a box of the symbol's size within a pixel of it, no
-// more differing pixels than a fifth of its edge, all in such clusters, as much ink added as taken
-// away within two pixels, no 2 x 2 block with more than two of them, none beside a dot or an accent,
-// and the same pieces and holes at full and at half size (where a pixel is ink if any of its four is).
+// this, when it passes for the symbol as it is: a box of the symbol's height and of its width within a
+// pixel, lying within a pixel of it, no more differing pixels than a fifth of its edge, all in such
+// clusters, as much ink added as taken away within three pixels, no 2 x 2 block with more than two of them,
+// none beside a dot or an accent, and the same pieces and holes at full and at half size (where a pixel is
+// ink if any of its four is).
 struct DenoisedGlyph {
     bool isSymbol = false;
     BilevelImage bitmap;   // unless isSymbol: in the frame that holds the symbol and the member
