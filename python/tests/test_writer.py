@@ -45,6 +45,36 @@ def test_drawn_page_holds_its_text_path_image_and_annotation(in_tmp):
     assert numpy.array_equal(numpy.asarray(Image.open("drawn.pnm")), pixels)
 
 
+def operand_value(operand):
+    if isinstance(operand, pikepdf.Array):
+        return [operand_value(v) for v in operand]
+    return str(operand) if isinstance(operand, (pikepdf.Name, pikepdf.String)) else round(float(operand), 4)
+
+
+def test_every_drawing_option_reaches_the_content_stream(in_tmp):
+    # The drawing calls leave out what equals the library's defaults, so each option set apart from its
+    # default must still show as its operator.
+    with kestrelpdf.Writer("options.pdf") as w:
+        with w.new_page(300, 300) as page:
+            page.text("Spaced words", [20.5, 250], size=10, color=(0, 0, 200), stroke_color=(200, 0, 0),
+                      mode="fill_stroke", rotate=90, char_space=0.5, word_space=2)
+            page.path([[10, 10, "move"], (100, 10, "line"), (100, 100, "line", True)], stroke=False,
+                      fill="evenodd", line_width=2.5, line_cap="round", line_join="bevel", miter_limit=4,
+                      dash=(6, 3), dash_phase=5, stroke_color=(0, 200, 0), fill_color=(0, 0, 200, 128),
+                      blend_mode="multiply")
+    qpdf_check("options.pdf")
+    with pikepdf.open("options.pdf") as pdf:
+        operators = [(str(operator), [operand_value(v) for v in operands])
+                     for operands, operator in pikepdf.parse_content_stream(pdf.pages[0])]
+        states = pdf.pages[0].Resources.ExtGState
+        assert [str(states[key].BM) for key in states.keys()] == ["/Multiply"]
+    for expected in [("Tc", [0.5]), ("Tw", [2]), ("Tr", [2]), ("Tm", [0, -1, 1, 0, 20.5, 250]), ("w", [2.5]),
+                     ("J", [1]), ("j", [2]), ("M", [4]), ("d", [[6, 3], 5]), ("f*", []),
+                     ("RG", [0, 0.7843, 0]), ("rg", [0, 0, 0.7843])]:
+        assert expected in operators, expected
+    assert not any(o in ("S", "B", "B*") for o, _ in operators)  # the path is filled, not stroked
+
+
 def test_image_pages_of_every_input_kind(samples):
     picture = Image.open(samples / "colour-page.png")
     with kestrelpdf.Writer(None, compression="auto") as w:

@@ -3,6 +3,7 @@
 import math
 import numbers
 import os
+from json.encoder import encode_basestring
 from typing import Any, Iterable, List, Mapping, Optional, Sequence, Tuple, TypeVar, Union
 
 from ._errors import ArgumentTypeError, InvalidArgumentError
@@ -11,6 +12,9 @@ from ._errors import ArgumentTypeError, InvalidArgumentError
 LIMIT = float(1 << 24)
 
 T = TypeVar("T")
+# The exact types the JSON-text checks take without a conversion (bool is neither).
+REAL = (float, int)
+LISTS = (tuple, list)
 PathLike = Union[str, "os.PathLike[str]"]
 
 
@@ -109,3 +113,30 @@ def size(name: str, value: Any) -> Tuple[float, float]:
 
 def optional(check, name: str, value: Optional[Any], *arguments: Any, **keywords: Any) -> Optional[Any]:
     return None if value is None else check(name, value, *arguments, **keywords)
+
+
+# The same checks giving the value as JSON text, for the drawing calls: a plain int or float in range, the
+# common case, is written as it is; anything else goes through the checks above, which raise or convert.
+def real(name: str, value: Any, low: float = -LIMIT, high: float = LIMIT, *, above: bool = False) -> str:
+    if type(value) in REAL and (low < value if above else low <= value) and value <= high:
+        return repr(value)
+    return repr(number(name, value, low, high, above=above))
+
+
+def pair(name: str, value: Any) -> str:
+    """point() as a JSON array."""
+    if type(value) in LISTS and len(value) == 2:
+        x, y = value
+        if type(x) in REAL and type(y) in REAL and -LIMIT <= x <= LIMIT and -LIMIT <= y <= LIMIT:
+            return f"[{x!r},{y!r}]"
+    x, y = point(name, value)
+    return f"[{x!r},{y!r}]"
+
+
+def quoted(name: str, value: Any, *, empty: bool = True) -> str:
+    """text() as a JSON string."""
+    return encode_basestring(text(name, value, empty=empty))
+
+
+def colour_json(name: str, value: Any, *, alpha: bool = True) -> str:
+    return "[" + ",".join(map(str, colour(name, value, alpha=alpha))) + "]"

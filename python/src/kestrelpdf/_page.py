@@ -19,6 +19,11 @@ SEGMENT_KINDS = {"line": 0, "curve": 1, "move": 2, 0: 0, 1: 1, 2: 2}
 FILL_TYPES = {"evenodd": 1, "even-odd": 1, "nonzero": 2, "non-zero": 2}
 LINE_CAPS = {"butt": 0, "round": 1, "square": 2}
 LINE_JOINS = {"miter": 0, "round": 1, "bevel": 2}
+_BLEND_NAMES = {m.lower(): m for m in BLEND_MODES}
+_SEGMENT_CODES = {"line": 0, "curve": 1, "move": 2}
+# The defaults of the drawing calls, known by identity: an argument that is one of them needs no check.
+BLACK = (0, 0, 0)
+DEFAULT_FONT = "DejaVu Sans"
 ANNOTATION_TYPES = ("Text", "Link", "FreeText", "Line", "Square", "Circle", "Polygon", "PolyLine", "Highlight",
                     "Underline", "Squiggly", "StrikeOut", "Stamp", "Caret", "Ink", "Popup", "FileAttachment",
                     "Sound", "Movie", "Widget", "Screen", "PrinterMark", "TrapNet", "Watermark", "3D", "Redact")
@@ -46,7 +51,40 @@ def font_bytes(font: Any) -> Optional[bytes]:
 
 def _blend(options: Dict[str, Any], blend_mode: Optional[str]) -> None:
     if blend_mode is not None:
-        options["blendMode"] = checks.choice("blend_mode", blend_mode, {m.lower(): m for m in BLEND_MODES})
+        options["blendMode"] = checks.choice("blend_mode", blend_mode, _BLEND_NAMES)
+
+
+def blend_json(blend_mode: Optional[str]) -> str:
+    """The blendMode key of a drawing item's JSON text, with its comma (nothing for None)."""
+    if blend_mode is None:
+        return ""
+    return ',"blendMode":"' + checks.choice("blend_mode", blend_mode, _BLEND_NAMES) + '"'
+
+
+def flag_json(name: str, value: Any) -> str:
+    return "true" if checks.flag(name, value) else "false"
+
+
+def render_mode(mode: Any) -> int:
+    """A text render mode by name or 0..7."""
+    if type(mode) is int and 0 <= mode <= 7:
+        return mode
+    return checks.choice("mode", mode, RENDER_MODES)
+
+
+def segment_json(i: int, segment: Any) -> str:
+    """A path segment (x, y, kind) or (x, y, kind, close) as the library's [x, y, kind, close]."""
+    if type(segment) in checks.LISTS and len(segment) == 3:
+        x, y, kind = segment
+        code = _SEGMENT_CODES.get(kind) if type(kind) is str else None
+        if code is not None and type(x) in checks.REAL and type(y) in checks.REAL and -checks.LIMIT <= x <= checks.LIMIT \
+                and -checks.LIMIT <= y <= checks.LIMIT:
+            return f"[{x!r},{y!r},{code},false]"
+    segment = checks.sequence(f"segments[{i}]", segment, 3, 4)
+    x, y = checks.point(f"segments[{i}] x, y", list(segment[:2]))
+    kind = checks.choice(f"segments[{i}] kind", segment[2], SEGMENT_KINDS)
+    close = checks.flag(f"segments[{i}] close", segment[3]) if len(segment) == 4 else False
+    return f"[{x!r},{y!r},{kind},{'true' if close else 'false'}]"
 
 
 class Page:
@@ -92,9 +130,9 @@ class Page:
             raise InvalidArgumentError(f"a page turns by a multiple of 90 degrees, not {degrees}")
         check(self._native().rotate_page(self._number, degrees % 360), "cannot rotate the page")
 
-    def text(self, text: str, position: Sequence[float] = (0, 0), *, font: str = "DejaVu Sans",
+    def text(self, text: str, position: Sequence[float] = (0, 0), *, font: str = DEFAULT_FONT,
              font_file: Optional[Union[bytes, checks.PathLike]] = None, size: float = 12,
-             color: Sequence[int] = (0, 0, 0), stroke_color: Optional[Sequence[int]] = None,
+             color: Sequence[int] = BLACK, stroke_color: Optional[Sequence[int]] = None,
              mode: Union[str, int] = "fill", rotate: float = 0, char_space: float = 0, word_space: float = 0,
              kerning: bool = False, blend_mode: Optional[str] = None) -> None:
         """Draws one line of text starting at ``position`` (the start of its baseline) in ``font`` (a name
@@ -102,47 +140,61 @@ class Page:
         "stroke", "fill_stroke", "invisible" (a searchable layer over a scan), the same with "_clip", or
         0..7. ``kerning`` sets the text with the font's kerning and default features (ligatures); scripts
         that need shaping are shaped whatever it says."""
-        options: Dict[str, Any] = {
-            "text": checks.text("text", text), "position": checks.point("position", position),
-            "fontSize": checks.number("size", size), "fillColor": checks.colour("color", color),
-            "rotate": checks.number("rotate", rotate), "charSpace": checks.number("char_space", char_space),
-            "wordSpace": checks.number("word_space", word_space), "kerning": checks.flag("kerning", kerning),
-            "renderMode": mode if isinstance(mode, int) and not isinstance(mode, bool) and 0 <= mode <= 7
-            else checks.choice("mode", mode, RENDER_MODES)}
+        # The JSON is written as text and holds only what differs from the library's defaults, which are
+        # this call's (the font size aside): less to build here and less for the library to read.
+        item = f'{{"text":{checks.quoted("text", text)},"position":{checks.pair("position", position)},' \
+               f'"fontSize":{checks.real("size", size)}'
+        if color is not BLACK:
+            item += ',"fillColor":' + checks.colour_json("color", color)
         if stroke_color is not None:
-            options["strokeColor"] = checks.colour("stroke_color", stroke_color)
-        _blend(options, blend_mode)
-        font = checks.text("font", font, empty=False)
-        check(self._native().add_text(self._number, to_json(options), font_bytes(font_file), font),
-              f"cannot draw the text {text[:40]!r}")
+            item += ',"strokeColor":' + checks.colour_json("stroke_color", stroke_color)
+        if type(mode) is not str or mode != "fill":
+            item += f',"renderMode":{render_mode(mode)}'
+        # A plain 0 is the default; anything else (False included) is checked.
+        if type(rotate) is not int or rotate:
+            item += ',"rotate":' + checks.real("rotate", rotate)
+        if type(char_space) is not int or char_space:
+            item += ',"charSpace":' + checks.real("char_space", char_space)
+        if type(word_space) is not int or word_space:
+            item += ',"wordSpace":' + checks.real("word_space", word_space)
+        if kerning is not False:
+            item += ',"kerning":' + flag_json("kerning", kerning)
+        if font is not DEFAULT_FONT:
+            font = checks.text("font", font, empty=False)
+        code = self._native().add_text(self._number, item + blend_json(blend_mode) + "}", font_bytes(font_file),
+                                       font)
+        check(code, f"cannot draw the text {text[:40]!r}")
 
     def path(self, segments: Iterable[Sequence[Any]], *, stroke: bool = True, fill: Optional[str] = None,
              line_width: float = 1, line_cap: str = "butt", line_join: str = "miter", miter_limit: float = 10,
-             dash: Sequence[float] = (), dash_phase: int = 0, stroke_color: Sequence[int] = (0, 0, 0),
-             fill_color: Sequence[int] = (0, 0, 0), blend_mode: Optional[str] = None) -> None:
+             dash: Sequence[float] = (), dash_phase: int = 0, stroke_color: Sequence[int] = BLACK,
+             fill_color: Sequence[int] = BLACK, blend_mode: Optional[str] = None) -> None:
         """Draws a path of ``segments``, each (x, y, kind) or (x, y, kind, close): kind "move", "line" or
         "curve" (three curve points in a row make a cubic Bezier curve), close ends the subpath. ``fill``
         is None, "evenodd" or "nonzero"."""
-        points: List[List[Any]] = []
-        for i, segment in enumerate(segments):
-            segment = checks.sequence(f"segments[{i}]", segment, 3, 4)
-            x, y = checks.point(f"segments[{i}] x, y", list(segment[:2]))
-            kind = checks.choice(f"segments[{i}] kind", segment[2], SEGMENT_KINDS)
-            close = checks.flag(f"segments[{i}] close", segment[3]) if len(segment) == 4 else False
-            points.append([x, y, kind, close])
-        options: Dict[str, Any] = {
-            "segments": points, "isStroke": checks.flag("stroke", stroke),
-            "fillType": 0 if fill is None else checks.choice("fill", fill, FILL_TYPES),
-            "lineWidth": checks.number("line_width", line_width, 0),
-            "lineCap": checks.choice("line_cap", line_cap, LINE_CAPS),
-            "lineJoin": checks.choice("line_join", line_join, LINE_JOINS),
-            "miterLimit": checks.number("miter_limit", miter_limit, 0),
-            "dashArray": checks.numbers_list("dash", dash),
-            "dashPhase": checks.integer("dash_phase", dash_phase, 0, 1 << 24),
-            "strokeColor": checks.colour("stroke_color", stroke_color),
-            "fillColor": checks.colour("fill_color", fill_color)}
-        _blend(options, blend_mode)
-        check(self._native().add_path(self._number, to_json(options)), "cannot draw the path")
+        item = '{"segments":[' + ",".join(segment_json(i, segment) for i, segment in enumerate(segments)) + "]"
+        # As for text, only what differs from the library's defaults (this call's) is written.
+        if stroke is not True:
+            item += ',"isStroke":' + flag_json("stroke", stroke)
+        if fill is not None:
+            item += f',"fillType":{checks.choice("fill", fill, FILL_TYPES)}'
+        if type(line_width) is not int or line_width != 1:
+            item += ',"lineWidth":' + checks.real("line_width", line_width, 0)
+        if type(line_cap) is not str or line_cap != "butt":
+            item += f',"lineCap":{checks.choice("line_cap", line_cap, LINE_CAPS)}'
+        if type(line_join) is not str or line_join != "miter":
+            item += f',"lineJoin":{checks.choice("line_join", line_join, LINE_JOINS)}'
+        if type(miter_limit) is not int or miter_limit != 10:
+            item += ',"miterLimit":' + checks.real("miter_limit", miter_limit, 0)
+        if type(dash) is not tuple or dash:
+            item += ',"dashArray":[' + ",".join(map(repr, checks.numbers_list("dash", dash))) + "]"
+        if type(dash_phase) is not int or dash_phase:
+            item += f',"dashPhase":{checks.integer("dash_phase", dash_phase, 0, 1 << 24)}'
+        if stroke_color is not BLACK:
+            item += ',"strokeColor":' + checks.colour_json("stroke_color", stroke_color)
+        if fill_color is not BLACK:
+            item += ',"fillColor":' + checks.colour_json("fill_color", fill_color)
+        check(self._native().add_path(self._number, item + blend_json(blend_mode) + "}"), "cannot draw the path")
 
     def image(self, image: ImageSource, position: Sequence[float] = (0, 0), *,
               size: Optional[Sequence[float]] = None, rotate: float = 0, compression: str = "auto",
