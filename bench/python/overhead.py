@@ -27,7 +27,10 @@ class Idle:
         pass
 
     def __getattr__(self, name):
-        return lambda *arguments: 0
+        # Kept once made: looking a call up then costs what looking up a method of the native writer does.
+        call = lambda *arguments: 0  # noqa: E731
+        setattr(self, name, call)
+        return call
 
 
 def page(writer, mode, image):

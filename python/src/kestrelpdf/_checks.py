@@ -21,6 +21,8 @@ PathLike = Union[str, "os.PathLike[str]"]
 def number(name: str, value: Any, low: float = -LIMIT, high: float = LIMIT, *, above: bool = False) -> float:
     """A finite real within low..high (above low when ``above``)."""
     kind = type(value)  # the plain types first: the abstract classes' checks are slow
+    if (kind is float or kind is int) and (low < value if above else low <= value) and value <= high:
+        return float(value)
     if kind is not float and kind is not int and (isinstance(value, bool) or not isinstance(value, numbers.Real)):
         raise ArgumentTypeError(f"{name} must be a number, not {type(value).__name__}")
     result = float(value)

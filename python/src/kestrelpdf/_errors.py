@@ -1,7 +1,7 @@
 """The exceptions of the package: one class per result code of the C library."""
 
 import logging
-from typing import Dict, List, Optional, Sequence, Type
+from typing import Any, Dict, List, Optional, Sequence, Type
 
 from . import _native
 
@@ -83,10 +83,11 @@ def error_for(code: int, what: str, log: Sequence[str] = ()) -> Error:
     return kind(what, log=log, library=True) if kind else Error(what, code, log, library=True)
 
 
-def check(code: int, what: str) -> None:
-    """Raises the exception of a failed call, with the lines the library logged on this thread."""
+def check(code: int, what: str, *details: Any) -> None:
+    """Raises the exception of a failed call, with the lines the library logged on this thread. With
+    ``details``, ``what`` is a %-format of them, formatted only on failure (calls made per page)."""
     log = _native.take_log()
     for line in log:
         _logger.debug("%s", line)
     if code != OK:
-        raise error_for(code, what, log)
+        raise error_for(code, what % details if details else what, log)

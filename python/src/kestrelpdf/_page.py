@@ -21,6 +21,7 @@ LINE_CAPS = {"butt": 0, "round": 1, "square": 2}
 LINE_JOINS = {"miter": 0, "round": 1, "bevel": 2}
 _BLEND_NAMES = {m.lower(): m for m in BLEND_MODES}
 _SEGMENT_CODES = {"line": 0, "curve": 1, "move": 2}
+_REAL, _LIMIT = checks.REAL, checks.LIMIT
 # The defaults of the drawing calls, known by identity: an argument that is one of them needs no check.
 BLACK = (0, 0, 0)
 DEFAULT_FONT = "DejaVu Sans"
@@ -54,10 +55,8 @@ def _blend(options: Dict[str, Any], blend_mode: Optional[str]) -> None:
         options["blendMode"] = checks.choice("blend_mode", blend_mode, _BLEND_NAMES)
 
 
-def blend_json(blend_mode: Optional[str]) -> str:
-    """The blendMode key of a drawing item's JSON text, with its comma (nothing for None)."""
-    if blend_mode is None:
-        return ""
+def blend_json(blend_mode: str) -> str:
+    """The blendMode key of a drawing item's JSON text, with its comma."""
     return ',"blendMode":"' + checks.choice("blend_mode", blend_mode, _BLEND_NAMES) + '"'
 
 
@@ -77,8 +76,8 @@ def segment_json(i: int, segment: Any) -> str:
     if type(segment) in checks.LISTS and len(segment) == 3:
         x, y, kind = segment
         code = _SEGMENT_CODES.get(kind) if type(kind) is str else None
-        if code is not None and type(x) in checks.REAL and type(y) in checks.REAL and -checks.LIMIT <= x <= checks.LIMIT \
-                and -checks.LIMIT <= y <= checks.LIMIT:
+        if code is not None and type(x) in _REAL and type(y) in _REAL and -_LIMIT <= x <= _LIMIT and \
+                -_LIMIT <= y <= _LIMIT:
             return f"[{x!r},{y!r},{code},false]"
     segment = checks.sequence(f"segments[{i}]", segment, 3, 4)
     x, y = checks.point(f"segments[{i}] x, y", list(segment[:2]))
@@ -93,6 +92,8 @@ class Page:
     Coordinates are points from the lower-left corner, y upwards; angles are degrees clockwise; colours
     are (R, G, B) or (R, G, B, alpha) of 0..255."""
 
+    __slots__ = ("_writer", "_number", "width", "height")
+
     def __init__(self, writer: "Writer", number: int, width: float, height: float) -> None:
         self._writer = writer
         self._number: Optional[int] = number
@@ -103,7 +104,7 @@ class Page:
         return self
 
     def __exit__(self, kind: Any, value: Any, trace: Any) -> None:
-        if self._number is not None and self._writer._native is not None and not self._writer.finished:
+        if self._number is not None and self._writer._native is not None and not self._writer._finished:
             self.close()
 
     def _native(self) -> Any:
@@ -119,7 +120,7 @@ class Page:
         """Writes the page into the document; nothing can be drawn on it afterwards."""
         native = self._native()
         number, self._number = self._number, None
-        self._writer._page_closed(self)
+        self._writer._open_pages.remove(self)
         check(native.end_page(number), "cannot write the page")
         self._writer.page_count += 1
 
@@ -159,11 +160,13 @@ class Page:
             item += ',"wordSpace":' + checks.real("word_space", word_space)
         if kerning is not False:
             item += ',"kerning":' + flag_json("kerning", kerning)
+        if blend_mode is not None:
+            item += blend_json(blend_mode)
         if font is not DEFAULT_FONT:
             font = checks.text("font", font, empty=False)
-        code = self._native().add_text(self._number, item + blend_json(blend_mode) + "}", font_bytes(font_file),
-                                       font)
-        check(code, f"cannot draw the text {text[:40]!r}")
+        font_data = None if font_file is None else font_bytes(font_file)
+        code = self._native().add_text(self._number, item + "}", font_data, font)
+        check(code, "cannot draw the text %r", text[:40])
 
     def path(self, segments: Iterable[Sequence[Any]], *, stroke: bool = True, fill: Optional[str] = None,
              line_width: float = 1, line_cap: str = "butt", line_join: str = "miter", miter_limit: float = 10,
@@ -172,7 +175,7 @@ class Page:
         """Draws a path of ``segments``, each (x, y, kind) or (x, y, kind, close): kind "move", "line" or
         "curve" (three curve points in a row make a cubic Bezier curve), close ends the subpath. ``fill``
         is None, "evenodd" or "nonzero"."""
-        item = '{"segments":[' + ",".join(segment_json(i, segment) for i, segment in enumerate(segments)) + "]"
+        item = '{"segments":[' + ",".join([segment_json(i, segment) for i, segment in enumerate(segments)]) + "]"
         # As for text, only what differs from the library's defaults (this call's) is written.
         if stroke is not True:
             item += ',"isStroke":' + flag_json("stroke", stroke)
@@ -194,7 +197,9 @@ class Page:
             item += ',"strokeColor":' + checks.colour_json("stroke_color", stroke_color)
         if fill_color is not BLACK:
             item += ',"fillColor":' + checks.colour_json("fill_color", fill_color)
-        check(self._native().add_path(self._number, item + blend_json(blend_mode) + "}"), "cannot draw the path")
+        if blend_mode is not None:
+            item += blend_json(blend_mode)
+        check(self._native().add_path(self._number, item + "}"), "cannot draw the path")
 
     def image(self, image: ImageSource, position: Sequence[float] = (0, 0), *,
               size: Optional[Sequence[float]] = None, rotate: float = 0, compression: str = "auto",

@@ -197,13 +197,10 @@ class Writer:
         width = checks.number("width", width, 0, checks.LIMIT, above=True)
         height = checks.number("height", height, 0, checks.LIMIT, above=True)
         code, number = self._writer().add_page(width, height)
-        check(code, f"cannot start a page of {width:g} x {height:g} points")
+        check(code, "cannot start a page of %g x %g points", width, height)
         page = Page(self, number, width, height)
         self._open_pages.append(page)
         return page
-
-    def _page_closed(self, page: Page) -> None:
-        self._open_pages.remove(page)
 
     # ---- fonts and watermarks ----
     def register_font(self, name: str, font: Union[bytes, checks.PathLike]) -> None:
