@@ -21,7 +21,7 @@ LINE_CAPS = {"butt": 0, "round": 1, "square": 2}
 LINE_JOINS = {"miter": 0, "round": 1, "bevel": 2}
 _BLEND_NAMES = {m.lower(): m for m in BLEND_MODES}
 _SEGMENT_CODES = {"line": 0, "curve": 1, "move": 2}
-_REAL, _LIMIT = checks.REAL, checks.LIMIT
+_REAL, _LISTS, _LIMIT = checks.REAL, checks.LISTS, checks.LIMIT
 # The defaults of the drawing calls, known by identity: an argument that is one of them needs no check.
 BLACK = (0, 0, 0)
 DEFAULT_FONT = "DejaVu Sans"
@@ -71,14 +71,23 @@ def render_mode(mode: Any) -> int:
     return checks.choice("mode", mode, RENDER_MODES)
 
 
+def segments_json(segments: Iterable[Any]) -> str:
+    """Path segments, each (x, y, kind) or (x, y, kind, close), as the library's [x, y, kind, close]s."""
+    parts = []
+    for i, segment in enumerate(segments):
+        if type(segment) in _LISTS and len(segment) == 3:  # the common case, checked here at once
+            x, y, kind = segment
+            code = _SEGMENT_CODES.get(kind) if type(kind) is str else None
+            if code is not None and type(x) in _REAL and type(y) in _REAL and -_LIMIT <= x <= _LIMIT and \
+                    -_LIMIT <= y <= _LIMIT:
+                parts.append(f"[{x!r},{y!r},{code},false]")
+                continue
+        parts.append(segment_json(i, segment))
+    return ",".join(parts)
+
+
 def segment_json(i: int, segment: Any) -> str:
-    """A path segment (x, y, kind) or (x, y, kind, close) as the library's [x, y, kind, close]."""
-    if type(segment) in checks.LISTS and len(segment) == 3:
-        x, y, kind = segment
-        code = _SEGMENT_CODES.get(kind) if type(kind) is str else None
-        if code is not None and type(x) in _REAL and type(y) in _REAL and -_LIMIT <= x <= _LIMIT and \
-                -_LIMIT <= y <= _LIMIT:
-            return f"[{x!r},{y!r},{code},false]"
+    """One segment, every part checked."""
     segment = checks.sequence(f"segments[{i}]", segment, 3, 4)
     x, y = checks.point(f"segments[{i}] x, y", list(segment[:2]))
     kind = checks.choice(f"segments[{i}] kind", segment[2], SEGMENT_KINDS)
@@ -110,7 +119,10 @@ class Page:
     def _native(self) -> Any:
         if self._number is None:
             raise Error("the page is written: nothing can be drawn on it")
-        return self._writer._writer()
+        writer = self._writer
+        native = writer._native
+        # The writer's own call raises when it is closed or finished.
+        return writer._writer() if native is None or writer._finished else native
 
     @property
     def closed(self) -> bool:
@@ -175,7 +187,7 @@ class Page:
         """Draws a path of ``segments``, each (x, y, kind) or (x, y, kind, close): kind "move", "line" or
         "curve" (three curve points in a row make a cubic Bezier curve), close ends the subpath. ``fill``
         is None, "evenodd" or "nonzero"."""
-        item = '{"segments":[' + ",".join([segment_json(i, segment) for i, segment in enumerate(segments)]) + "]"
+        item = '{"segments":[' + segments_json(segments) + "]"
         # As for text, only what differs from the library's defaults (this call's) is written.
         if stroke is not True:
             item += ',"isStroke":' + flag_json("stroke", stroke)
