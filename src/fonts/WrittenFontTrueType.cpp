@@ -36,7 +36,8 @@ bool WrittenFontTrueType::AddToSimple(const std::vector<GlyphWithCodePoints>& te
 }
 
 Status WrittenFontTrueType::EmbedProgram(const FontRepresentation& representation, bool embed,
-                                         std::string& fontName, ObjectId& fontFile) {
+                                         std::string& fontName, ObjectId& fontFile,
+                                         std::vector<uint16_t>& kept) {
     fontFile = 0;
     fontName = face_.PostScriptName();
     if (!embed)
@@ -54,6 +55,7 @@ Status WrittenFontTrueType::EmbedProgram(const FontRepresentation& representatio
                   DescribeStatus(status));
         return Status::Failure;
     }
+    kept = subset.keptGlyphs;
     return WriteTrueTypeFontFile(objects_, subset.program, fontFile);
 }
 
@@ -65,7 +67,8 @@ Status WrittenFontTrueType::WriteSimple(bool embed) {
     SimpleFontRequest request;
     request.subtype = "TrueType";
     request.descriptor.fontFileKey = "FontFile2";
-    if (Failed(EmbedProgram(*simple_, embed, request.descriptor.fontName, request.descriptor.fontFile)))
+    std::vector<uint16_t> kept;
+    if (Failed(EmbedProgram(*simple_, embed, request.descriptor.fontName, request.descriptor.fontFile, kept)))
         return Status::Failure;
     return WriteSimpleFont(objects_, face_, *simple_, request);
 }
@@ -79,8 +82,14 @@ Status WrittenFontTrueType::WriteComposite(bool embed) {
     request.descendantSubtype = "CIDFontType2";
     request.identityCidToGid = true;
     request.descriptor.fontFileKey = "FontFile2";
-    if (Failed(EmbedProgram(*composite_, embed, request.descriptor.fontName, request.descriptor.fontFile)))
+    std::vector<uint16_t> kept;
+    if (Failed(
+            EmbedProgram(*composite_, embed, request.descriptor.fontName, request.descriptor.fontFile, kept)))
         return Status::Failure;
+    // The components of composite glyphs are CIDs of the program too: CIDSet and widths name them (they
+    // stand for no characters).
+    for (uint16_t glyph : kept)
+        composite_->Add(glyph, CidOf(glyph), {});
     return WriteCompositeFont(objects_, face_, *composite_, request);
 }
 

@@ -19,8 +19,9 @@ protected:
 
 private:
     // The subset tag and program for one representation; fontFile stays 0 when nothing is embedded.
+    // kept: the glyphs the program holds, components of composite glyphs included.
     Status EmbedProgram(const FontRepresentation& representation, bool embed, std::string& fontName,
-                        ObjectId& fontFile);
+                        ObjectId& fontFile, std::vector<uint16_t>& kept);
     Status WriteSimple(bool embed);
     Status WriteComposite(bool embed);
 };

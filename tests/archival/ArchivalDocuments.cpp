@@ -40,6 +40,9 @@ void TextPage(PdfWriter* writer) {
     AddText(writer, page, Text("CJK: \\u65e5\\u672c\\u8a9e", 50, 630), kNotoSansCjk, "NotoCJK");
     AddText(writer, page, Text("Outlined", 50, 600, ", \"renderMode\": 1, \"strokeColor\": [0, 0, 200, 128]"),
             kDejaVuSans, "DejaVu");
+    // Composite glyphs whose components the program holds too, and shaped Arabic.
+    AddText(writer, page, Text("Shaped: \\u0645\\u0631\\u062d\\u0628\\u0627 \\u0151\\u01fb", 200, 600),
+            kDejaVuSans, "DejaVu");
     EXPECT_EQ(
         AddPathToPage(writer, page,
                       "{\"segments\": [[50, 500, 1, false], [300, 500, 2, false], [300, 560, 2, false], "
