@@ -595,6 +595,26 @@ TEST(PnmDecoder, PlainAndRawVariants) {
     }
 }
 
+// A file loads from its path as from memory, whole and cut short (a cut file loads from neither).
+void expectFileLoadsAsMemory(const Bytes& file, const std::string& what) {
+    const std::string path = tempPath("onepass.image");
+    for (size_t length : {file.size(), file.size() - 1, file.size() / 2, size_t(2)}) {
+        const Bytes bytes(file.begin(), file.begin() + long(length));
+        writeFile(path, bytes);
+        Collector fromFile, fromMemory;
+        const int fileCode =
+            loadMultiImage(path.c_str(), &fromFile, collectCount, collect, collectDone, nullptr);
+        const int memoryCode = loadMultiImageFromMem(bytes.data(), bytes.size(), &fromMemory, collectCount,
+                                                     collect, collectDone, nullptr);
+        const std::string cut = what + " cut to " + std::to_string(length);
+        EXPECT_EQ(fileCode, memoryCode) << cut;
+        EXPECT_EQ(fileCode == 0, length == file.size()) << cut;
+        EXPECT_TRUE(fromFile.outputs == fromMemory.outputs) << cut;
+        EXPECT_EQ(fromFile.count, fromMemory.count) << cut;
+    }
+    std::remove(path.c_str());
+}
+
 // A PNM file is read in one pass through a buffer instead of whole: rows longer than the buffer, a
 // header longer than it, every sample size, and the same files cut short.
 TEST(PnmDecoder, FilesReadInOnePassDecodeAsInMemory) {
@@ -614,22 +634,38 @@ TEST(PnmDecoder, FilesReadInOnePassDecodeAsInMemory) {
         "P2\n# grey\n3 1 7\n0 7 3",
         "P3 2 1 255\n0 0 0 10 20 3",
     };
-    const std::string path = tempPath("onepass.pnm");
     for (const std::string& file : files)
-        for (size_t length : {file.size(), file.size() - 1, file.size() / 2, size_t(2)}) {
-            const Bytes bytes(file.begin(), file.begin() + long(length));
-            writeFile(path, bytes);
-            Collector fromFile, fromMemory;
-            const int fileCode =
-                loadMultiImage(path.c_str(), &fromFile, collectCount, collect, collectDone, nullptr);
-            const int memoryCode = loadMultiImageFromMem(bytes.data(), bytes.size(), &fromMemory,
-                                                         collectCount, collect, collectDone, nullptr);
-            const std::string what = file.substr(0, 8) + " cut to " + std::to_string(length);
-            EXPECT_EQ(fileCode, memoryCode) << what;
-            EXPECT_EQ(fileCode == 0, length == file.size()) << what;
-            EXPECT_TRUE(fromFile.outputs == fromMemory.outputs) << what;
-        }
-    std::remove(path.c_str());
+        expectFileLoadsAsMemory(Bytes(file.begin(), file.end()), file.substr(0, 8));
+}
+
+// Plain BMP files (uncompressed, 24 bits or a palette, no profile) are read in one pass as well, with
+// the padding of their rows left out of the bitmap; the others are read whole.
+TEST(BmpDecoder, FilesReadInOnePassDecodeAsInMemory) {
+    const auto picture = gradientBgr(5, 3);
+    std::vector<Bytes> indices(3, Bytes(5));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            indices[size_t(y)][size_t(x)] = uint8_t((x + y) % 2);
+    const std::vector<Bytes> bits(3, Bytes{0xA8});
+    const std::vector<Colour> twoColours = {{0, 0, 0}, {255, 255, 255}};
+    const struct {
+        const char* what;
+        BmpSpec spec;
+        std::vector<Bytes> rows;
+    } cases[] = {
+        {"24-bit", {5, 3, 24, 0, false, {}, 3780, 3780, {}}, picture},
+        {"24-bit top-down", {5, 3, 24, 0, true, {}, 0, 0, {}}, picture},
+        {"8-bit palette", {5, 3, 8, 0, false, twoColours, 0, 0, {}}, indices},
+        {"1-bit", {5, 3, 1, 0, false, twoColours, 0, 0, {}}, bits},
+        {"32-bit, read whole", {5, 3, 32, 0, false, {}, 0, 0, {}}, {}},
+    };
+    for (const auto& c : cases) {
+        Bytes pixels = c.rows.empty() ? Bytes(5 * 4 * 3, 0x40) : bmpPixels(c.spec, c.rows);
+        if (c.spec.bitCount == 24)
+            for (size_t row = 0; row < 3; ++row)
+                pixels[row * 16 + 15] = 0xAA; // padding the bitmap must not take
+        expectFileLoadsAsMemory(makeBmp(c.spec, pixels), c.what);
+    }
 }
 
 TEST(Loaders, FileLoaderAndOnePageLoaderAgreeWithTheMemoryLoader) {

@@ -9,6 +9,8 @@ namespace kimg {
 namespace {
 
 constexpr size_t kBuffer = size_t(1) << 16;
+// Pieces from this size on go from the file straight to their place (a row of a scan, say).
+constexpr size_t kDirect = size_t(1) << 12;
 constexpr long kMaxWholeFile = long(1) << 30;
 
 } // namespace
@@ -54,11 +56,10 @@ void FileInput::read(uint8_t* into, size_t count) {
         std::memcpy(into, buffer_.data() + start_, buffered);
     start_ += buffered;
     taken_ += buffered;
-    // Large pieces go straight from the file to their place.
     const size_t rest = count - buffered;
     if (rest == 0)
         return;
-    if (rest < kBuffer) {
+    if (rest < kDirect) {
         fill(rest);
         require(buffer_.size() - start_ >= rest, Status::io);
         std::memcpy(into + buffered, buffer_.data() + start_, rest);

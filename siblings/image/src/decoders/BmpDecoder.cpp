@@ -1,9 +1,11 @@
 #include "core/Error.h"
+#include "core/FileInput.h"
 #include "core/IccProfile.h"
 #include "core/ImageLimits.h"
 #include "decoders/Decoders.h"
 #include "decoders/ImageSink.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -45,7 +47,8 @@ struct BmpHeader {
     ChannelMask red, green, blue, alpha; // alpha: only in bit-field bitmaps that give its mask
     std::vector<Rgb> palette;
     size_t pixelOffset = 0;
-    ByteSpan profile; // embedded by a V5 header
+    ByteSpan profile;             // embedded by a V5 header
+    bool profileEmbedded = false; // the V5 header says so, whether or not the bytes hold the profile
 };
 
 void readMasks(ByteSpan bytes, size_t at, BmpHeader& header) {
@@ -75,7 +78,8 @@ void readPalette(ByteSpan bytes, size_t at, size_t entries, size_t entrySize, Bm
     }
 }
 
-BmpHeader readHeader(ByteSpan bytes) {
+// The header from the file's first bytes; fileSize is the length of the whole file.
+BmpHeader readHeader(ByteSpan bytes, size_t fileSize) {
     require(bytes.has(0, kFileHeader + 12), Status::corrupt);
     BmpHeader header;
     const uint32_t infoSize = bytes.le32(kFileHeader);
@@ -127,12 +131,13 @@ BmpHeader readHeader(ByteSpan bytes) {
     }
     constexpr uint32_t kEmbedded = 0x4D424544; // PROFILE_EMBEDDED
     if (infoSize >= 124 && bytes.le32(info + 56) == kEmbedded) {
+        header.profileEmbedded = true;
         const size_t at = info + bytes.le32(info + 112), length = bytes.le32(info + 116);
         if (bytes.has(at, length))
             header.profile = ByteSpan{bytes.data + at, length};
     }
     const uint32_t offBits = bytes.le32(10);
-    header.pixelOffset = offBits >= paletteAt && offBits < bytes.size ? offBits : paletteAt;
+    header.pixelOffset = offBits >= paletteAt && offBits < fileSize ? offBits : paletteAt;
     return header;
 }
 
@@ -264,13 +269,43 @@ Bitmap decodeUncompressed(ByteSpan bytes, const BmpHeader& header) {
 } // namespace
 
 void decodeBmp(ByteSpan bytes, ImageSink& sink) {
-    const BmpHeader header = readHeader(bytes);
+    const BmpHeader header = readHeader(bytes, bytes.size);
     sink.imageCount(1);
     const bool rle = header.compression == kRle8 || header.compression == kRle4;
     Bitmap bitmap = rle ? decodeRle(bytes, header) : decodeUncompressed(bytes, header);
     bitmap.setResolution(header.xPerMetre, header.yPerMetre);
     bitmap.embedProfile(profileFor(header.profile, 3));
     sink.image(std::move(bitmap));
+}
+
+// Uncompressed rows the bitmap holds as they are stored (palette indices, or 24-bit BGR), from a file
+// whose header is within its first bytes and that embeds no profile: read in one pass straight into
+// the bitmap's rows, so that the file is never held next to them.
+bool decodeBmpInOnePass(FileInput& file, ImageSink& sink) {
+    constexpr size_t kHead = size_t(1) << 16;
+    const size_t fileSize = file.remaining();
+    const ByteSpan head = file.ahead(kHead);
+    const BmpHeader header = readHeader(head, fileSize);
+    if (header.compression != kRgb || (header.bitCount != 24 && header.bitCount > 8) ||
+        header.profileEmbedded || header.pixelOffset > head.size)
+        return false;
+    sink.imageCount(1);
+    const size_t stride = dibStride(header.width, header.bitCount);
+    require(fileSize - header.pixelOffset >= stride * size_t(header.height), Status::corrupt);
+    std::vector<uint8_t> skipped(header.pixelOffset);
+    file.read(skipped.data(), skipped.size());
+    Bitmap bitmap =
+        header.bitCount <= 8 ? makePaletteBitmap(header) : Bitmap::rgb(header.width, header.height);
+    const size_t pixelBytes = header.bitCount == 24 ? size_t(header.width) * 3 : stride;
+    for (int stored = 0; stored < header.height; ++stored) {
+        uint8_t* row = bitmap.row(header.topDown ? stored : header.height - 1 - stored);
+        file.read(row, stride);
+        // The bitmap's own padding is zero, as decodeUncompressed leaves it.
+        std::fill(row + pixelBytes, row + stride, uint8_t(0));
+    }
+    bitmap.setResolution(header.xPerMetre, header.yPerMetre);
+    sink.image(std::move(bitmap));
+    return true;
 }
 
 } // namespace kimg

@@ -13,6 +13,9 @@ void decodeJpeg(ByteSpan bytes, ImageSink& sink);
 void decodePng(ByteSpan bytes, ImageSink& sink);
 void decodeTiff(ByteSpan bytes, ImageSink& sink);
 void decodeBmp(ByteSpan bytes, ImageSink& sink);
+// The plain BMP files (uncompressed, 24 bits or a palette, no profile) from the file in one pass; false,
+// having taken nothing, for the others.
+bool decodeBmpInOnePass(FileInput& file, ImageSink& sink);
 void decodeGif(ByteSpan bytes, ImageSink& sink);
 void decodeWebp(ByteSpan bytes, ImageSink& sink);
 void decodeJpeg2000(ByteSpan bytes, ImageSink& sink);

@@ -68,11 +68,17 @@ void decodeImage(ByteSpan bytes, ImageSink& sink) {
 
 void decodeImageFile(FileInput& file, ImageSink& sink) {
     const Decoder decoder = decoderFor(sniffFormat(file.ahead(kSignatureBytes)));
-    // PNM samples are read straight into the bitmap's rows; the other decoders take the whole file.
+    // PNM samples and plain BMP rows are read straight into the bitmap's rows; the other decoders take
+    // the whole file.
     if (decoder.decode == decodePnmBytes) {
         decodeNamed(decoder.name, [&] { decodePnm(file, sink); });
         return;
     }
+    bool decoded = false;
+    if (decoder.decode == decodeBmp)
+        decodeNamed(decoder.name, [&] { decoded = decodeBmpInOnePass(file, sink); });
+    if (decoded)
+        return;
     const auto bytes = file.readRest();
     decodeImage(ByteSpan{bytes->data(), bytes->size()}, sink);
 }
