@@ -216,6 +216,12 @@ void AbstractContentContext::Tr(int mode) {
     writer_.PutKeyword("Tr");
 }
 
+void AbstractContentContext::Tz(double scale) {
+    StartOperator(true);
+    writer_.PutReal(scale);
+    writer_.PutKeyword("Tz");
+}
+
 void AbstractContentContext::Td(double x, double y) {
     StartOperator(true);
     writer_.PutReal(x);

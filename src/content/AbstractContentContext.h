@@ -54,6 +54,7 @@ public:
     void Tc(double spacing);
     void Tw(double spacing);
     void Tr(int mode);
+    void Tz(double scale);
     void Td(double x, double y);
     void Tm(double a, double b, double c, double d, double e, double f);
     void Tf(const std::string& fontResourceName, double size);

@@ -70,6 +70,24 @@ void ReadSegments(RealReader& reals, const Json::Value& segments, DrawingStyle& 
     }
 }
 
+void ReadWords(RealReader& reals, const Json::Value& words, DrawingStyle& style) {
+    if (!words.isArray())
+        return;
+    for (const Json::Value& element : words) {
+        const auto text = json::String(Member(element, "text"));
+        const Json::Value& position = Member(element, "position");
+        if (!text || !position.isArray() || position.size() != 2)
+            continue;
+        const auto xy = reals.ReadArray(position);
+        if (!xy)
+            continue;
+        PlacedWord word{*text, (*xy)[0], (*xy)[1], 0};
+        if (const auto width = reals.Read(Member(element, "width")); width && *width > 0)
+            word.width = *width;
+        style.words.push_back(std::move(word));
+    }
+}
+
 void ReadStyleKeys(RealReader& reals, const Json::Value& item, DrawingStyle& style, int pdfOutputType) {
     ReadColour(Member(item, "strokeColor"), style.strokeColour, pdfOutputType);
     ReadColour(Member(item, "fillColor"), style.fillColour, pdfOutputType);
@@ -109,6 +127,7 @@ std::optional<DrawingStyle> ReadDrawingStyle(const Json::Value& item, DrawingSty
             style.text = *text;
         if (auto kerning = json::Boolean(Member(item, "kerning")))
             style.kerning = *kerning;
+        ReadWords(reals, Member(item, "words"), style);
         break;
     case DrawingStyle::Kind::Image:
         ReadDouble(reals, item, "imageWidth", style.imageWidth);

@@ -13,6 +13,13 @@ namespace kestrel {
 
 class IUsedFont;
 
+// A word of a text item placed on its own: its baseline starts at x, y and it is scaled horizontally to
+// advance width points (0: its own width).
+struct PlacedWord {
+    std::string text;
+    double x = 0, y = 0, width = 0;
+};
+
 struct PathSegment {
     enum Kind { LineTo = 0, CurvePoint = 1, MoveTo = 2 };
     double x = 0, y = 0;
@@ -46,6 +53,7 @@ struct DrawingStyle {
     int fillType = 0;
     bool isStroke = true;
     std::string text;
+    std::vector<PlacedWord> words;
     double imageWidth = 0, imageHeight = 0;
     double x = 0, y = 0;
     double rotate = 0;

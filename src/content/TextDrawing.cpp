@@ -6,6 +6,7 @@
 #include "content/TaggedDrawing.h"
 #include "content/TextLine.h"
 #include "engine/DocumentContext.h"
+#include "fonts/IUsedFont.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -17,15 +18,51 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A positive angle turns the text clockwise about its origin.
-void WritePlacement(AbstractContentContext& content, const DrawingStyle& style) {
-    if (style.rotate == 0) {
-        content.Td(style.x, style.y);
+// A positive angle turns the text clockwise about its origin. Where nothing was shown yet in the text
+// object, an unturned text moves there; anywhere else its matrix is set.
+void WritePlacement(AbstractContentContext& content, double rotate, double x, double y, bool first) {
+    if (rotate == 0 && first) {
+        content.Td(x, y);
         return;
     }
-    const double radians = style.rotate * kPi / 180;
+    const double radians = rotate * kPi / 180;
     const double cosine = std::cos(radians), sine = std::sin(radians);
-    content.Tm(cosine, -sine, sine, cosine, style.x, style.y);
+    content.Tm(cosine, -sine, sine, cosine, x, y);
+}
+
+LineSettings SettingsOf(const DrawingStyle& style) {
+    return LineSettings{style.fontSize, style.charSpace, style.wordSpace, style.kerning, style.fallback};
+}
+
+// The words of the item, each at its own start and scaled to its width; white space after a word's
+// last character is shown but not measured, so that a word ends at its width and text extraction still
+// finds a space after it.
+void ShowWords(AbstractContentContext& content, const DrawingStyle& style) {
+    double scale = 100;
+    for (const PlacedWord& word : style.words) {
+        WritePlacement(content, style.rotate, word.x, word.y, &word == &style.words.front());
+        const size_t end = word.text.find_last_not_of(' ');
+        const double advance =
+            end == std::string::npos ? 0 : style.font->AdvanceWidth(word.text.substr(0, end + 1));
+        const double wanted =
+            word.width > 0 && advance > 0 ? word.width * 1000 * 100 / (advance * style.fontSize) : 100;
+        if (wanted != scale)
+            content.Tz(scale = wanted);
+        TextLine(style.font, word.text, SettingsOf(style)).Show(content);
+    }
+}
+
+// The text the item stands for: its words, a space between each two when they have none.
+std::string ItemText(const DrawingStyle& style) {
+    if (style.words.empty())
+        return style.text;
+    std::string text;
+    for (const PlacedWord& word : style.words) {
+        if (!text.empty() && text.back() != ' ')
+            text += ' ';
+        text += word.text;
+    }
+    return text;
 }
 
 } // namespace
@@ -40,9 +77,7 @@ void WriteTextState(AbstractContentContext& content, const DrawingStyle& style, 
 }
 
 TextLine LineOf(const DrawingStyle& style) {
-    return TextLine(
-        style.font, style.text,
-        LineSettings{style.fontSize, style.charSpace, style.wordSpace, style.kerning, style.fallback});
+    return TextLine(style.font, style.text, SettingsOf(style));
 }
 
 int DrawText(DocumentContext& document, PDFPage& page, const DrawingStyle& style) {
@@ -52,15 +87,19 @@ int DrawText(DocumentContext& document, PDFPage& page, const DrawingStyle& style
             content.BT();
             WriteTextState(content, style, line);
             content.SelectFont(style.font, style.fontSize);
-            WritePlacement(content, style);
             // Characters without glyphs are logged and shown as glyph 0 (left out in archival output);
             // they do not fail the item.
-            line.Show(content);
+            if (style.words.empty()) {
+                WritePlacement(content, style.rotate, style.x, style.y, true);
+                line.Show(content);
+            } else {
+                ShowWords(content, style);
+            }
             content.ET();
         });
         // What was left out is still the text the paragraph stands for.
         if (element && content.DroppedGlyphs())
-            document.Structure()->SetActualText(*element, style.text);
+            document.Structure()->SetActualText(*element, ItemText(style));
     });
 }
 

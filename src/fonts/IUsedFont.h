@@ -26,6 +26,8 @@ public:
     // Codes to show the glyphs with, and the font object they belong to.
     virtual Status EncodeForShowing(const std::vector<GlyphList>& glyphs, const std::string& utf8,
                                     EncodedText& encoded) = 0;
+    // How far the text advances, in thousandths of the font size.
+    virtual double AdvanceWidth(const std::string& utf8) const = 0;
 };
 
 } // namespace kestrel

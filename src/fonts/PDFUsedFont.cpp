@@ -112,6 +112,15 @@ TextDimensions PDFUsedFont::MeasureText(const std::string& utf8, double fontSize
     return extent.Dimensions(fontSize);
 }
 
+double PDFUsedFont::AdvanceWidth(const std::string& utf8) const {
+    std::vector<GlyphWithCodePoints> glyphs;
+    TextToGlyphs(utf8, glyphs);
+    double advance = 0;
+    for (const GlyphWithCodePoints& glyph : glyphs)
+        advance += face_->AdvanceWidth(glyph.glyph);
+    return advance;
+}
+
 Status PDFUsedFont::WriteFontDefinition() {
     return written_ ? written_->WriteFontDefinition(embedFonts_) : Status::Success;
 }

@@ -40,6 +40,7 @@ public:
     bool Covers(char32_t codePoint) const { return GlyphOf(codePoint) != 0; }
     // The face as the shaper reads it, opened on first use.
     const ShapingFace& Shaping();
+    double AdvanceWidth(const std::string& utf8) const override;
 
     // Writes the fonts text was shown through; nothing when no text ever was.
     Status WriteFontDefinition();

@@ -32,6 +32,7 @@ public:
             encoded.codes.push_back(static_cast<uint16_t>(glyph.front()));
         return Status::Success;
     }
+    double AdvanceWidth(const std::string& utf8) const override { return 500.0 * utf8.size(); }
 
 private:
     ObjectId object_;

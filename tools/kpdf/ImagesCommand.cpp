@@ -2,7 +2,9 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "Failure.h"
+#include "ImageInput.h"
 #include "ImageNotes.h"
+#include "ImagePageBox.h"
 #include "JsonString.h"
 #include "OutputProblem.h"
 #include "PageSizes.h"
@@ -10,6 +12,7 @@
 #include "ReplacedFile.h"
 #include "SameFile.h"
 #include "StandardStreams.h"
+#include "TextPages.h"
 
 #include <kestrelimage.h>
 #include <kestrelpdf/kestrelpdf.h>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,54 +32,13 @@ namespace kpdf {
 
 namespace {
 
-// A resolution as the library keeps it: in whole pixels per metre, then rounded to dots per inch.
-int WholeDpi(double dpi) {
-    if (!(dpi > 0) || dpi > 1e6)
-        return 0;
-    const auto perMetre = static_cast<uint32_t>(dpi / 0.0254 + 0.5);
-    return static_cast<int>(std::floor(perMetre * 254.0 / 10000.0 + 0.5));
-}
-
-struct PageBox {
-    double pageWidth, pageHeight, x, y, width, height;
-};
-
-// The page the library makes for an image (the same rules as its bitmap pages): the image's size at its
-// resolution (assumedDpi when unknown, 96 below 72), or the fixed size with the image fitted and centred.
-PageBox PageFor(int width, int height, double fileXDpi, double fileYDpi, int assumedDpi, int fixedWidth,
-                int fixedHeight) {
-    if (fixedWidth > 0 && fixedHeight > 0) {
-        PageBox box{double(fixedWidth), double(fixedHeight), 0, 0, double(fixedWidth), double(fixedHeight)};
-        const double sx = double(fixedWidth) / width, sy = double(fixedHeight) / height;
-        if (sy > sx) {
-            box.height = std::floor(height * sx + 0.5);
-            box.y = std::trunc((fixedHeight - box.height) / 2);
-        } else {
-            box.width = std::floor(width * sy + 0.5);
-            box.x = std::trunc((fixedWidth - box.width) / 2);
-        }
-        return box;
-    }
-    int xDpi = WholeDpi(fileXDpi), yDpi = WholeDpi(fileYDpi);
-    if (xDpi == 0 || yDpi == 0) {
-        // Told as the library tells it of the pages it makes.
-        ImageNotes::Record("Image resolution assumed: %d dpi\n", assumedDpi);
-        xDpi = yDpi = assumedDpi;
-    } else {
-        xDpi = xDpi < 72 ? 96 : xDpi;
-        yDpi = yDpi < 72 ? 96 : yDpi;
-    }
-    const double w = std::max(1, int(float(width * 72.0 / xDpi + 0.5)));
-    const double h = std::max(1, int(float(height * 72.0 / yDpi + 0.5)));
-    return {w, h, 0, 0, w, h};
-}
-
 struct Request {
     std::string config;
     std::string output;
     bool memory = false;
     int jpegMode = 0;
     bool jpegAllowed = true; // the compression leaves JPEGs as they are
+    int compression = PDF_COMPRESSION_AUTO;
     int assumedDpi = 300;
     PageSize fixed; // 0 x 0: each page takes its image's size
 };
@@ -115,6 +78,7 @@ std::string BuildConfiguration(Arguments& arguments, Request& request) {
     config += ", \"jpegMode\": " + std::to_string(jpegMode);
     request.jpegMode = jpegMode;
     request.jpegAllowed = (compression == "auto" || compression == "jpeg") && !arguments.Flag("--mrc");
+    request.compression = code->second;
     request.assumedDpi = arguments.Integer("--dpi", request.assumedDpi, 1, 65535);
     config += ", \"defaultResolution\": " + std::to_string(request.assumedDpi);
     if (arguments.Flag("--mrc")) {
@@ -144,12 +108,34 @@ std::string BuildConfiguration(Arguments& arguments, Request& request) {
     return arguments.Error();
 }
 
-// An image input: its name, and the bytes when they were read (always for the standard input).
-struct Input {
-    std::string name;
-    std::string bytes;
-    bool read = false;
-};
+// The text layer options: none without --ocr or --hocr; an error text when they are not valid.
+std::string ReadTextPageOptions(Arguments& arguments, const Request& request,
+                                std::optional<TextPageOptions>& options) {
+    const bool ocr = arguments.Flag("--ocr");
+    const auto hocr = arguments.Value("--hocr");
+    if (!ocr && !hocr) {
+        if (arguments.Value("--ocr-lang") || arguments.Value("--ocr-psm") || arguments.Value("-j"))
+            return "--ocr-lang, --ocr-psm and -j go with --ocr or --hocr";
+        return {};
+    }
+    if (ocr && hocr)
+        return "--ocr recognises the text, --hocr places what a file holds: give one of them";
+    if (arguments.Flag("--mrc"))
+        return "--mrc does not take a text layer yet";
+    if (hocr && (arguments.Value("--ocr-lang") || arguments.Value("--ocr-psm")))
+        return "--ocr-lang and --ocr-psm go with --ocr";
+    options.emplace();
+    options->recognition.languages = arguments.Value("--ocr-lang").value_or("eng");
+    options->recognition.pageSegmentation = arguments.Integer("--ocr-psm", 3, 0, 13);
+    options->hocr = hocr.value_or("");
+    options->jobs = arguments.Integer("-j", UsableCores(), 1, 1024);
+    options->compression = request.compression;
+    options->jpegAsIs = request.jpegAllowed && request.jpegMode != 2;
+    options->assumedDpi = request.assumedDpi;
+    options->fixed = request.fixed;
+    options->quiet = arguments.Flag("-q");
+    return arguments.Error();
+}
 
 int SupplyPath(void* userData, void** buffer, size_t* size, BufferAllocator allocator, unsigned int,
                unsigned int) {
@@ -291,8 +277,8 @@ int ImagesCommand(int argc, char** argv) {
     Arguments arguments(argc, argv, 2,
                         {"-o", "--compression", "--quality", "--page", "--dpi", "--jpeg-mode",
                          "--pdf-version", "--pdfa", "--title", "--author", "--subject", "--keywords",
-                         "--mrc-sensitivity", "--mrc-level"},
-                        {"--memory", "-q", "--mrc", "--jbig2-lossy"});
+                         "--mrc-sensitivity", "--mrc-level", "--ocr-lang", "--ocr-psm", "--hocr", "-j"},
+                        {"--memory", "-q", "--mrc", "--jbig2-lossy", "--ocr"});
     if (!arguments.Error().empty())
         return UsageError("images", arguments.Error());
     if (arguments.Positional().empty() || !arguments.Value("-o"))
@@ -304,6 +290,9 @@ int ImagesCommand(int argc, char** argv) {
         return UsageError("images", problem);
     request.memory = arguments.Flag("--memory") || IsStandardStream(request.output);
     if (const std::string error = BuildConfiguration(arguments, request); !error.empty())
+        return UsageError("images", error);
+    std::optional<TextPageOptions> textPages;
+    if (const std::string error = ReadTextPageOptions(arguments, request, textPages); !error.empty())
         return UsageError("images", error);
     ImageNotes::TellAssumedResolution(!arguments.Value("--dpi") && !arguments.Flag("-q"));
     // Level A asks for the logical structure of the pages besides what level B asks for; the library
@@ -331,6 +320,10 @@ int ImagesCommand(int argc, char** argv) {
     if (!writer)
         return Fail(OutputName(request.output), code,
                     request.memory ? std::string() : OutputProblem(request.output));
+    if (textPages) {
+        const int failed = MakeTextPages(writer, inputs, *textPages);
+        return failed ? failed : Finish(writer, request);
+    }
     PageProgress progress(static_cast<int>(inputs.size()), arguments.Flag("-q"));
     progress.Listen();
     ImageNotes::Watch(PageProgress::Watch);
