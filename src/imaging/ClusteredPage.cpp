@@ -22,16 +22,20 @@
 #include <kestrelpdf/kestrelpdf.h>
 
 #include <memory>
+#include <optional>
 
 namespace kestrel {
 
 namespace {
 
-// One page on its way through the compressor's callbacks.
+// One scan on its way through the compressor's callbacks: onto a page of its own, made when the
+// background arrives, or (placement set) into the placement's box on the host's page.
 struct ClusterContext {
     ImagePageWriter& writer;
     ImageInfo scan;
-    std::unique_ptr<PDFPage> page;
+    std::unique_ptr<PDFPage> ownPage;
+    PDFPage* page = nullptr;
+    const char* placement = nullptr;
     int result = PDF_OK;
     ClusterGeometry geometry;
 };
@@ -49,12 +53,15 @@ void LogNoMemory(size_t bytes) {
 int DrawBackground(ClusterContext& context, const ClusterImage& layer) {
     const WriterSettings& settings = context.writer.Settings();
     const ImageInfo& scan = context.scan;
-    // The same page as the ordinary image page of this scan, so the layers register with it exactly.
-    const ImagePageSize size = PageSizeForImage(scan, settings);
-    context.geometry = ClusterGeometry::For(scan.width, scan.height, size.width, size.height, size.fit);
-    context.page =
-        std::make_unique<PDFPage>(PDFRectangle{0, 0, static_cast<double>(context.geometry.pageWidth),
-                                               static_cast<double>(context.geometry.pageHeight)});
+    if (!context.placement) {
+        // The same page as the ordinary image page of this scan, so the layers register with it exactly.
+        const ImagePageSize size = PageSizeForImage(scan, settings);
+        context.geometry = ClusterGeometry::For(scan.width, scan.height, size.width, size.height, size.fit);
+        context.ownPage =
+            std::make_unique<PDFPage>(PDFRectangle{0, 0, static_cast<double>(context.geometry.pageWidth),
+                                                   static_cast<double>(context.geometry.pageHeight)});
+        context.page = context.ownPage.get();
+    }
     auto dib = BackgroundDib(layer, scan.xDpi, scan.yDpi);
     if (!dib) {
         LogNoMemory(static_cast<size_t>(layer.length) + 40);
@@ -88,7 +95,10 @@ int DrawBackground(ClusterContext& context, const ClusterImage& layer) {
     background.yDpi = scan.yDpi;
     background.isGreyPalette = scan.isGreyPalette;
     background.components = scan.isGreyPalette ? 1 : 3;
-    return DrawPageImage(context.writer, context.page.get(), background, context.geometry.pageWidth,
+    if (context.placement)
+        return DrawPlacedImage(context.writer, context.page, context.placement, background,
+                               settings.clusterBackgroundCompression);
+    return DrawPageImage(context.writer, context.page, background, context.geometry.pageWidth,
                          context.geometry.pageHeight, settings.clusterBackgroundCompression,
                          context.geometry.fitted);
 }
@@ -171,19 +181,23 @@ void COLOURCLUSTERING_CALL OnLayer(void* userData, int32_t x, int32_t y, int32_t
 
 } // namespace
 
-int MakeClusteredPage(ImagePageWriter& writer, const uint8_t* dib, size_t dibSize) {
+namespace {
+
+// Runs the compressor over the scan of a context whose page or placement is set; kBilevel for a 1-bit
+// scan, which the compressor does not take.
+constexpr int kBilevel = -1;
+
+int Cluster(ClusterContext& context, const uint8_t* dib, size_t dibSize) {
+    ImagePageWriter& writer = context.writer;
     DibIntake intake;
     // The compressor takes 40-byte headers; its layers are encoded without the scan's profile.
     if (const int code = intake.Read(dib, dibSize, false); code != PDF_OK) {
         HostLog::Write("GetImageInfoFromDIBData failed! error code is %d .\n", code);
         return code;
     }
-    ClusterContext context{writer, ImageInfo(), nullptr, PDF_OK, ClusterGeometry()};
     intake.Describe(context.scan, writer.Settings().defaultResolution);
-    if (context.scan.bitsPerPixel == 1) {
-        HostLog::Write("Error code %d, change to call CreatePageFromDIBData", PDF_ERR_BIT_DEPTH);
-        return CreatePageFromDIBData(writer, dib, dibSize);
-    }
+    if (context.scan.bitsPerPixel == 1)
+        return kBilevel;
     ClusterLibrary library(ClusterLibrary::DefaultPath());
     if (!library.IsUsable()) {
         writer.SetColourClusterError("ColourCluster Dll load failed");
@@ -204,9 +218,44 @@ int MakeClusteredPage(ImagePageWriter& writer, const uint8_t* dib, size_t dibSiz
         HostLog::Write("ColorClustering failed: %s", text ? text : "");
         return PDF_ERR_COLOUR_CLUSTER;
     }
-    if (context.result == PDF_OK && context.page)
-        context.result = writer.CommitPage(std::move(context.page));
     return context.result;
+}
+
+} // namespace
+
+int MakeClusteredPage(ImagePageWriter& writer, const uint8_t* dib, size_t dibSize) {
+    ClusterContext context{writer, ImageInfo(), nullptr, nullptr, nullptr, PDF_OK, ClusterGeometry()};
+    const int result = Cluster(context, dib, dibSize);
+    if (result == kBilevel) {
+        HostLog::Write("Error code %d, change to call CreatePageFromDIBData", PDF_ERR_BIT_DEPTH);
+        return CreatePageFromDIBData(writer, dib, dibSize);
+    }
+    if (result == PDF_OK && context.ownPage)
+        return writer.CommitPage(std::move(context.ownPage));
+    return result;
+}
+
+std::optional<int> DrawClusteredImage(ImagePageWriter& writer, PDFPage& page, const char* placementJson,
+                                      double x, double y, double width, double height, const uint8_t* dib,
+                                      size_t dibSize) {
+    ClusterContext context{writer, ImageInfo(), nullptr, &page, placementJson, PDF_OK, ClusterGeometry()};
+    // The layers' boxes scale the scan's pixels into the placement's box from its lower-left corner.
+    DibIntake intake;
+    if (intake.Read(dib, dibSize, false) == PDF_OK) {
+        ImageInfo scan;
+        intake.Describe(scan, writer.Settings().defaultResolution);
+        if (scan.width > 0 && scan.height > 0) {
+            context.geometry.fitted = true;
+            context.geometry.scaleX = width / scan.width;
+            context.geometry.scaleY = height / scan.height;
+            context.geometry.offsetX = x;
+            context.geometry.offsetY = y;
+        }
+    }
+    const int result = Cluster(context, dib, dibSize);
+    if (result == kBilevel)
+        return std::nullopt;
+    return result;
 }
 
 } // namespace kestrel

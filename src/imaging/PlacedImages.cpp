@@ -1,6 +1,9 @@
 #include "imaging/PlacedImages.h"
 
+#include "base/JsonText.h"
+#include "content/DrawingStyle.h"
 #include "images/ImageLibraryBuffers.h"
+#include "imaging/ClusteredPage.h"
 #include "imaging/Compression.h"
 #include "imaging/DibIntake.h"
 #include "imaging/ImageDrawing.h"
@@ -13,6 +16,7 @@
 #include <kestrelpdf/kestrelpdf.h>
 
 #include <memory>
+#include <optional>
 
 namespace kestrel {
 
@@ -57,10 +61,26 @@ bool PassThroughOrientation(const WriterSettings& settings, const uint8_t* bytes
     return false;
 }
 
+// The colour-clustered layers of the bitmap in the placement's box, when the placement asks for them
+// ("layers": true) and is not turned; none when it does not, or the bitmap is bilevel.
+std::optional<int> DrawLayers(ImagePageWriter& writer, PDFPage& page, const char* placementJson,
+                              const uint8_t* dib, size_t dibSize) {
+    const auto item = json::Parse(placementJson ? placementJson : "");
+    if (!item || !json::Boolean(json::Member(*item, "layers")).value_or(false))
+        return std::nullopt;
+    const auto style = ReadDrawingStyle(*item, DrawingStyle::Kind::Image, writer.Settings().pdfOutputType);
+    if (!style || style->rotate != 0)
+        return std::nullopt;
+    return DrawClusteredImage(writer, page, placementJson, style->x, style->y, style->imageWidth,
+                              style->imageHeight, dib, dibSize);
+}
+
 } // namespace
 
 int AddDibToPage(ImagePageWriter& writer, PDFPage& page, const char* placementJson, const uint8_t* dib,
                  size_t dibSize, int compression) {
+    if (const auto layered = DrawLayers(writer, page, placementJson, dib, dibSize))
+        return *layered;
     ImageInfo info;
     int encodingType = 0;
     if (const int encoded = EncodeDib(writer, dib, dibSize, compression, info, encodingType);

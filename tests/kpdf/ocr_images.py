@@ -10,6 +10,8 @@ import sys
 import tempfile
 
 KPDF = sys.argv[1]
+# The engine's command line with one thread within a page, as kpdf runs its engines.
+os.environ["OMP_THREAD_LIMIT"] = "1"
 DOCUMENT = "/usr/share/doc/fonts-texgyre/qhv-info.pdf"
 POINTS_PER_PIXEL = 72 / 300
 
@@ -56,18 +58,21 @@ def check_layer(pdf, page, expected, what):
 
 def main():
     with tempfile.TemporaryDirectory() as work:
+        # A grey scan as a PGM file (pdftoppm's PNG of -gray is RGB).
         grey = os.path.join(work, "grey")
-        run("pdftoppm", "-r", "300", "-gray", "-f", "2", "-l", "2", "-singlefile", "-png", DOCUMENT, grey)
+        run("pdftoppm", "-r", "300", "-gray", "-f", "2", "-l", "2", "-singlefile", DOCUMENT, grey)
         colour = os.path.join(work, "colour")
         run("pdftoppm", "-r", "300", "-f", "3", "-l", "3", "-singlefile", "-png", DOCUMENT, colour)
+        # A bilevel scan as a PBM file (pdftoppm's PNG of -mono is RGB). Netpbm files tell no resolution:
+        # kpdf takes 300 dpi for them, and so is the engine's command line told.
         bilevel = os.path.join(work, "bilevel")
-        run("pdftoppm", "-r", "300", "-mono", "-f", "4", "-l", "4", "-singlefile", "-png", DOCUMENT, bilevel)
-        images = [grey + ".png", colour + ".png", bilevel + ".png"]
+        run("pdftoppm", "-r", "300", "-mono", "-f", "4", "-l", "4", "-singlefile", DOCUMENT, bilevel)
+        images = [grey + ".pgm", colour + ".png", bilevel + ".pbm"]
         hocr = os.path.join(work, "all.hocr")
         expected = []
         for image in images:
             stem = image[:-4]
-            run("tesseract", image, stem, "--psm", "3", "-l", "eng", "hocr")
+            run("tesseract", image, stem, "--dpi", "300", "--psm", "3", "-l", "eng", "hocr")
             expected.append(hocr_words(stem + ".hocr"))
         # One file holding the three pages, as tools that work on whole books write it.
         pages = [open(image[:-4] + ".hocr", encoding="utf-8").read() for image in images]
@@ -93,11 +98,17 @@ def main():
         # Placed from the hOCR, in each compression and in archival output.
         cases = [["--compression", "auto"], ["--compression", "jpeg"], ["--compression", "jp2"],
                  ["--compression", "lzw"], ["--compression", "flate", "--pdfa", "2b"], ["--pdfa", "1b"],
-                 ["--pdfa", "2a"], ["--page", "a4"]]
+                 ["--pdfa", "2a"], ["--page", "a4"], ["--mrc"], ["--mrc", "--pdfa", "2b"]]
         for options in cases:
             pdf = os.path.join(work, "hocr.pdf")
             run(KPDF, "images", *images, "-o", pdf, "--hocr", hocr, "-q", *options)
             run("qpdf", "--check", pdf)
+            if "--mrc" in options:
+                # Colour and grey pages layered, the bilevel page as it is.
+                stencils = [line.split()[0] for line in run("pdfimages", "-list", pdf).splitlines()[2:]
+                            if line.split()[2] == "stencil"]
+                if "1" not in stencils or "2" not in stencils or "3" in stencils:
+                    sys.exit(f"FAIL: --mrc with a text layer: layered pages {sorted(set(stencils))}")
             if options == ["--page", "a4"]:
                 continue  # fitted: the words move with the image, checked by the sizes alone
             for page in range(3):
@@ -105,7 +116,9 @@ def main():
         # Bilevel compressions on the bilevel page, and the hOCR files beside the images.
         for compression in ["jbig2", "g4"]:
             pdf = os.path.join(work, compression + ".pdf")
-            run(KPDF, "images", bilevel + ".png", "-o", pdf, "--hocr", work, "--compression", compression, "-q")
+            run(KPDF, "images", bilevel + ".pbm", "-o", pdf, "--hocr", work, "--compression", compression, "-q")
+            if "1   1  jbig2" not in run("pdfimages", "-list", pdf) and compression == "jbig2":
+                sys.exit("FAIL: the bilevel page is not a 1-bit JBIG2 image")
             check_layer(pdf, 1, expected[2], "--hocr FOLDER --compression " + compression)
 
         # What cannot be done is said before anything is written.

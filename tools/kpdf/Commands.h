@@ -9,5 +9,6 @@ int RenderCommand(int argc, char** argv);
 int MergeCommand(int argc, char** argv);
 int SplitCommand(int argc, char** argv);
 int AnnotsCommand(int argc, char** argv);
+int RecompressCommand(int argc, char** argv);
 
 } // namespace kpdf

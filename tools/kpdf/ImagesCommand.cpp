@@ -120,8 +120,6 @@ std::string ReadTextPageOptions(Arguments& arguments, const Request& request,
     }
     if (ocr && hocr)
         return "--ocr recognises the text, --hocr places what a file holds: give one of them";
-    if (arguments.Flag("--mrc"))
-        return "--mrc does not take a text layer yet";
     if (hocr && (arguments.Value("--ocr-lang") || arguments.Value("--ocr-psm")))
         return "--ocr-lang and --ocr-psm go with --ocr";
     options.emplace();
@@ -131,6 +129,7 @@ std::string ReadTextPageOptions(Arguments& arguments, const Request& request,
     options->jobs = arguments.Integer("-j", UsableCores(), 1, 1024);
     options->compression = request.compression;
     options->jpegAsIs = request.jpegAllowed && request.jpegMode != 2;
+    options->layers = arguments.Flag("--mrc");
     options->assumedDpi = request.assumedDpi;
     options->fixed = request.fixed;
     options->quiet = arguments.Flag("-q");

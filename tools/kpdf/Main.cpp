@@ -1,5 +1,6 @@
 // kpdf: makes PDF files from images and works on existing PDF files, through the kestrelpdf library.
 #include "Commands.h"
+#include "EngineThreads.h"
 
 #include <kestrelpdf/kestrelpdf.h>
 
@@ -46,12 +47,13 @@ const Command kCommands[] = {
      "  stay as they are); --mrc-sensitivity (0-100, default 50) finds fainter strokes when higher,\n"
      "  --mrc-level (0-100, default 50) shrinks the background more when higher. --ocr lays the text\n"
      "  the OCR engine recognises (--ocr-lang, default eng, e.g. eng+deu; --ocr-psm, default 3) over each\n"
-     "  page as invisible text, searchable and selectable; --hocr places the text of an hOCR file (its\n"
-     "  pages in turn) or of FOLDER/NAME.hocr for each input NAME.ext instead; -j N decodes and\n"
-     "  recognises on N threads (default: the usable cores), writing pages in order. --memory builds the\n"
-     "  file in memory before writing it. A progress line counts the pages on a terminal unless -q; a\n"
-     "  failure names the input, the library's result and why an image cannot be decoded; damaged\n"
-     "  inputs and compressions that do not apply to an input are noted.\n"},
+     "  page as invisible text, searchable and selectable (with any compression, --mrc and --pdfa);\n"
+     "  --hocr places the text of an hOCR file (its pages in turn) or of FOLDER/NAME.hocr for each input\n"
+     "  NAME.ext instead; -j N decodes and recognises on N threads (default: the usable cores), writing\n"
+     "  pages in order. --memory builds the file in memory before writing it. A progress line counts\n"
+     "  the pages on a terminal unless -q; a failure names the input, the library's result and why an\n"
+     "  image cannot be decoded; damaged inputs and compressions that do not apply to an input are\n"
+     "  noted.\n"},
     {"info", kpdf::InfoCommand,
      "kpdf info FILE [--password P]\n"
      "  Prints the page count, PDF version, what the pages contain and the document information.\n"
@@ -71,6 +73,14 @@ const Command kCommands[] = {
      "kpdf split IN.pdf --pages A-B -o OUT.pdf [--password P] [ENCRYPTION]\n"
      "  Writes pages A to B (1-based; A- means to the end) to OUT.pdf. IN.pdf - is the standard input,\n"
      "  -o - the standard output.\n" ENCRYPTION_HELP},
+    {"recompress", kpdf::RecompressCommand,
+     "kpdf recompress IN.pdf -o OUT.pdf [--compression auto|jpeg|jp2|jbig2|g4] [--quality Q]\n"
+     "            [--mrc [--mrc-sensitivity N] [--mrc-level N]] [--ocr [--ocr-lang LANGS] [--ocr-psm N]]\n"
+     "            [-j N] [--password P] [-q]\n"
+     "  Makes each page that is a scan (one upright image over the page, maybe an invisible text layer)\n"
+     "  again from its own picture at its own resolution: recompressed (auto: JBIG2 for bilevel, JPEG\n"
+     "  otherwise), layered with --mrc, its text layer kept or, with --ocr, recognised anew. Every other\n"
+     "  page, the document information, outlines, page labels and links stay as they were.\n"},
     {"annots", kpdf::AnnotsCommand,
      "kpdf annots FILE [--page N] [--password P]\n"
      "  Prints the annotations (of page N, 1-based, or of every page) as JSON. FILE - is the standard\n"
@@ -118,6 +128,7 @@ int main(int argc, char** argv) {
             std::printf("%s", command.usage);
             return 0;
         }
+        kpdf::LimitEngineThreads(argc, argv);
         return command.run(argc, argv);
     }
     std::fprintf(stderr, "kpdf: unknown command \"%s\" (see kpdf --help)\n", argv[1]);

@@ -20,11 +20,11 @@ int KeepPage(void* userData, const unsigned char* bytes, size_t count) {
 
 } // namespace
 
-PageWorkers::PageWorkers(std::vector<Input>& inputs, int threads, bool jpegAsIs,
+PageWorkers::PageWorkers(size_t inputs, PageLoader load, int threads,
                          std::unique_ptr<kestrelocr::Recogniser> recogniser,
                          const kestrelocr::Settings& settings, int assumedDpi)
-    : inputs_(inputs), jpegAsIs_(jpegAsIs), recognise_(recogniser != nullptr), settings_(settings),
-      assumedDpi_(assumedDpi), ahead_(2 * size_t(threads > 0 ? threads : 1)), done_(inputs.size()) {
+    : inputs_(inputs), load_(std::move(load)), recognise_(recogniser != nullptr), settings_(settings),
+      assumedDpi_(assumedDpi), ahead_(2 * size_t(threads > 0 ? threads : 1)), done_(inputs) {
     for (int i = 0; i < (threads > 0 ? threads : 1); ++i)
         threads_.emplace_back(&PageWorkers::Work, this, i == 0 ? std::move(recogniser) : nullptr);
 }
@@ -58,9 +58,8 @@ void PageWorkers::Work(std::unique_ptr<kestrelocr::Recogniser> recogniser) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             // Only a few inputs ahead of the writer, so that memory holds a few pages, not the document.
-            changed_.wait(lock,
-                          [&] { return stopping_ || next_ >= inputs_.size() || next_ < taken_ + ahead_; });
-            if (stopping_ || next_ >= inputs_.size())
+            changed_.wait(lock, [&] { return stopping_ || next_ >= inputs_ || next_ < taken_ + ahead_; });
+            if (stopping_ || next_ >= inputs_)
                 return;
             index = next_++;
         }
@@ -70,7 +69,7 @@ void PageWorkers::Work(std::unique_ptr<kestrelocr::Recogniser> recogniser) {
             pages.reason = openFailure;
         } else {
             try {
-                pages = Prepare(inputs_[index], recogniser.get());
+                pages = Prepare(index, recogniser.get());
             } catch (const std::exception&) {
                 pages = InputPages();
                 pages.code = PDF_ERR_NO_MEMORY;
@@ -84,7 +83,7 @@ void PageWorkers::Work(std::unique_ptr<kestrelocr::Recogniser> recogniser) {
     }
 }
 
-InputPages PageWorkers::Prepare(Input& input, kestrelocr::Recogniser* recogniser) {
+InputPages LoadImageInput(Input& input, bool jpegAsIs) {
     InputPages result;
     if (!input.read && !ReadInput(input.name, input.bytes, result.reason)) {
         result.code = PDF_ERR_FILE_OPEN;
@@ -100,11 +99,18 @@ InputPages PageWorkers::Prepare(Input& input, kestrelocr::Recogniser* recogniser
         return result;
     }
     int format = KIMG_FORMAT_UNKNOWN;
-    if (jpegAsIs_ && result.pages.size() == 1 &&
+    if (jpegAsIs && result.pages.size() == 1 &&
         kestrFindMemoryFormatStream(bytes, input.bytes.size(), &format) == KIMG_OK &&
         format == KIMG_FORMAT_JPEG)
         result.jpeg = std::move(input.bytes);
     input.bytes = std::string();
+    return result;
+}
+
+InputPages PageWorkers::Prepare(size_t index, kestrelocr::Recogniser* recogniser) {
+    InputPages result = load_(index);
+    if (result.code != PDF_OK)
+        return result;
     for (DecodedPage& page : result.pages) {
         if (!ReadDibPixels(page.dib, page.pixels)) {
             result.code = PDF_ERR_IMAGE_LOAD;

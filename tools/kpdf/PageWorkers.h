@@ -2,10 +2,12 @@
 
 #include "DibPixels.h"
 #include "ImageInput.h"
+#include "ImagePageBox.h"
 
 #include <kestrelocr/Recogniser.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,7 @@ struct DecodedPage {
     std::string dib;
     DibPixels pixels;
     kestrelocr::PageText text;
+    std::optional<PageBox> box; // the page and the image's place on it; none: the page the image makes
 };
 
 // The pages of one input, or why it has none: a library result code and the reason.
@@ -30,13 +33,19 @@ struct InputPages {
     std::string reason;
 };
 
-// Threads that read, decode and (with a recogniser) recognise the inputs in order, each thread with
-// its own engine, a few inputs ahead of the one taken: the pages are written in order by the taker.
+// Gives the decoded pages of input index (on a worker's thread).
+using PageLoader = std::function<InputPages(size_t index)>;
+
+// The pages of an image input, read and decoded: a JPEG of one page is kept as it is when jpegAsIs.
+InputPages LoadImageInput(Input& input, bool jpegAsIs);
+
+// Threads that load and (with a recogniser) recognise the inputs in order, each thread with its own
+// engine, a few inputs ahead of the one taken: the pages are written in order by the taker.
 class PageWorkers {
 public:
-    // recogniser: null to decode only; otherwise the first thread's engine, the others opening theirs
+    // recogniser: null to load only; otherwise the first thread's engine, the others opening theirs
     // with settings.
-    PageWorkers(std::vector<Input>& inputs, int threads, bool jpegAsIs,
+    PageWorkers(size_t inputs, PageLoader load, int threads,
                 std::unique_ptr<kestrelocr::Recogniser> recogniser, const kestrelocr::Settings& settings,
                 int assumedDpi);
     ~PageWorkers();
@@ -48,10 +57,10 @@ public:
 
 private:
     void Work(std::unique_ptr<kestrelocr::Recogniser> recogniser);
-    InputPages Prepare(Input& input, kestrelocr::Recogniser* recogniser);
+    InputPages Prepare(size_t index, kestrelocr::Recogniser* recogniser);
 
-    std::vector<Input>& inputs_;
-    const bool jpegAsIs_;
+    const size_t inputs_;
+    const PageLoader load_;
     const bool recognise_;
     const kestrelocr::Settings settings_;
     const int assumedDpi_;

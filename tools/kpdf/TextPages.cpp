@@ -75,23 +75,27 @@ private:
     size_t next_ = 0;
 };
 
-std::string Placement(const PageBox& box) {
-    char text[160];
+// The image's box; with layers, colour and grey images go through the colour-clustering compressor.
+std::string Placement(const PageBox& box, bool layers) {
+    char text[192];
     std::snprintf(text, sizeof text,
-                  "{\"imageWidth\": %.4f, \"imageHeight\": %.4f, \"position\": [%.4f, %.4f]}", box.width,
-                  box.height, box.x, box.y);
+                  "{\"imageWidth\": %.4f, \"imageHeight\": %.4f, \"position\": [%.4f, %.4f], \"layers\": %s}",
+                  box.width, box.height, box.x, box.y, layers ? "true" : "false");
     return text;
 }
 
-int WritePage(PdfWriter* writer, const TextPageOptions& options, const InputPages& input,
-              const DecodedPage& decoded, const kestrelocr::PageText& text) {
+} // namespace
+
+int WriteTextPage(PdfWriter* writer, const TextPageOptions& options, const InputPages& input,
+                  const DecodedPage& decoded, const kestrelocr::PageText& text) {
     const DibPixels& pixels = decoded.pixels;
-    const PageBox box = PageFor(pixels.width, pixels.height, pixels.xDpi, pixels.yDpi, options.assumedDpi,
-                                options.fixed.width, options.fixed.height);
+    const PageBox box = decoded.box ? *decoded.box
+                                    : PageFor(pixels.width, pixels.height, pixels.xDpi, pixels.yDpi,
+                                              options.assumedDpi, options.fixed.width, options.fixed.height);
     PdfPage* page = AddPdfPage(writer, box.pageWidth, box.pageHeight);
     if (!page)
         return PDF_ERR_NO_MEMORY;
-    const std::string placement = Placement(box);
+    const std::string placement = Placement(box, options.layers);
     int code = input.jpeg.empty() ? AddDIBToPage(writer, page, placement.c_str(),
                                                  reinterpret_cast<const unsigned char*>(decoded.dib.data()),
                                                  static_cast<int>(decoded.dib.size()), options.compression)
@@ -103,8 +107,6 @@ int WritePage(PdfWriter* writer, const TextPageOptions& options, const InputPage
     const int written = EndWritePdfPage(writer, page);
     return code == PDF_OK ? written : code;
 }
-
-} // namespace
 
 int UsableCores() {
     cpu_set_t cores;
@@ -126,8 +128,9 @@ int MakeTextPages(PdfWriter* writer, std::vector<Input>& inputs, const TextPageO
     }
     HocrPages hocr(options.hocr);
     ProgressBar progress(static_cast<int>(inputs.size()), options.quiet);
-    PageWorkers workers(inputs, options.jobs, options.jpegAsIs, std::move(recogniser), options.recognition,
-                        options.assumedDpi);
+    PageWorkers workers(
+        inputs.size(), [&](size_t index) { return LoadImageInput(inputs[index], options.jpegAsIs); },
+        options.jobs, std::move(recogniser), options.recognition, options.assumedDpi);
     int pagesDone = 0;
     for (size_t index = 0; index < inputs.size(); ++index) {
         const std::string name = InputName(inputs[index].name);
@@ -144,7 +147,7 @@ int MakeTextPages(PdfWriter* writer, std::vector<Input>& inputs, const TextPageO
         }
         for (DecodedPage& page : input.pages) {
             const kestrelocr::PageText text = options.hocr.empty() ? std::move(page.text) : hocr.Next(name);
-            if (const int code = WritePage(writer, options, input, page, text); code != PDF_OK) {
+            if (const int code = WriteTextPage(writer, options, input, page, text); code != PDF_OK) {
                 ImageNotes::Print(name);
                 ReleasePdf(writer);
                 return Fail(name, code);

@@ -1,6 +1,7 @@
 #include "PdfAssembly.h"
 
 #include "FileOutput.h"
+#include "MupdfHandle.h"
 #include "MupdfSession.h"
 #include "ReaderCodes.h"
 #include "ReplacedFile.h"
@@ -73,6 +74,17 @@ int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options
     FileOutputState state{file.file(), 0};
     int code = WriteDocument(ctx, doc, options, [&] { return NewFileOutput(ctx, state); });
     return code == kOk && !file.Commit() ? kOutputFailed : code;
+}
+
+int HandOverPdf(fz_context* ctx, pdf_document* doc, void* context, KpdfrPdfWriter writer) {
+    BufferHandle file(ctx);
+    int code = SavePdfToBuffer(ctx, doc, {doc->version, KPDFR_STREAMS_PRESERVE}, file.receive());
+    if (code != kOk) {
+        return code;
+    }
+    unsigned char* bytes = nullptr;
+    size_t length = fz_buffer_storage(ctx, file.get(), &bytes);
+    return writer(context, bytes, length) == 0 ? kOk : kOutputFailed;
 }
 
 int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out) {

@@ -3,6 +3,7 @@
 
 #include "DocumentEncryption.h"
 
+#include <kestrelpdf/kestrelpdfr.h>
 #include <mupdf/pdf.h>
 
 namespace kpdfr {
@@ -19,5 +20,7 @@ struct SaveOptions {
 int SavePdfToFile(fz_context* ctx, pdf_document* doc, const SaveOptions& options, const char* path);
 // The whole file in a new buffer the caller drops.
 int SavePdfToBuffer(fz_context* ctx, pdf_document* doc, const SaveOptions& options, fz_buffer** out);
+// The whole file at its own version, streams as they are, handed to writer (805 when it refuses it).
+int HandOverPdf(fz_context* ctx, pdf_document* doc, void* context, KpdfrPdfWriter writer);
 
 } // namespace kpdfr

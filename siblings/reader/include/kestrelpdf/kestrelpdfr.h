@@ -71,6 +71,17 @@ typedef int (*KpdfrPageExCallback)(void* userData, const unsigned char* dib, int
 /* Receives a whole PDF file; a non-zero result means it could not be stored (the call returns 805). */
 typedef int (*KpdfrPdfWriter)(void* context, const unsigned char* bytes, size_t length);
 
+/* What ReadPdfScanImage tells of a scanned page besides its picture. */
+typedef struct KpdfrScanImage {
+    double imageBox[4]; /* x0 y0 x1 y1: where the picture is painted, in the page's user space */
+    double mediaBox[4]; /* x0 y0 x1 y1 */
+    int bilevel;        /* the picture is 1-bit (an image mask or a 1-bit grey image) */
+    int invisibleText;  /* the page also holds text in render mode 3 (an OCR layer) */
+} KpdfrScanImage;
+/* The picture of a scanned page as a packed DIB (1, 8 or 24 bits, its resolution that of its box). */
+typedef void (*KpdfrScanCallback)(void* userData, const unsigned char* dib, size_t dibSize,
+                                  const KpdfrScanImage* image);
+
 /* Opaque reader document, made by InitPdfReader and released by DestroyPdfReader. */
 typedef struct KpdfrReader KpdfrReader;
 
@@ -129,6 +140,25 @@ KPDFR_API int PdfFilesMerge(const char* const* inputPaths, const char* const* pa
  * on its pages. */
 KPDFR_API int PdfFileSplit(const char* inputPath, const char* password, int firstPage, int lastPage,
                            void* context, KpdfrPdfWriter writer);
+
+/* Whether page pageIndex is a scan: its contents paint one image, upright (not turned or mirrored) and
+ * covering at least 90% of the media box, and no visible text, path or shading; the image has no soft
+ * mask. For a scan, callback gets the picture at its own pixel size (bilevel as 1 bit with black
+ * painted, grey as 8 bits, any other colour space as 24-bit RGB) once; for any other page it is not
+ * called and the result is 0. */
+KPDFR_API int ReadPdfScanImage(const unsigned char* data, long long size, const char* password, int pageIndex,
+                               void* userData, KpdfrScanCallback callback);
+/* The PDF with, for each i below pairCount, page pages[2i] painting page pages[2i+1] of the PDF
+ * replacement instead of its own picture: the replacement page becomes a form XObject drawn over the
+ * media box from its lower-left corner. keepText keeps the page's own contents after it, with their
+ * image XObjects made empty forms (so an OCR layer stays and the old picture goes); without it they
+ * are dropped. Page objects stay, so outlines, links, page labels, annotations and everything else of
+ * the document are kept; objects no longer used are left out. One call of writer with the whole
+ * result. An encrypted input gives 806. */
+KPDFR_API int PdfReplacePageContents(const unsigned char* data, long long size, const char* password,
+                                     const unsigned char* replacement, long long replacementSize,
+                                     const int* pages, int pairCount, int keepText, void* context,
+                                     KpdfrPdfWriter writer);
 
 /* A reader document: an empty PDF that pages are appended to and that is written to a file. */
 KPDFR_API KpdfrReader* InitPdfReader(void);
