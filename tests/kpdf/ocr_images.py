@@ -10,6 +10,8 @@ import sys
 import tempfile
 
 KPDF = sys.argv[1]
+# The PDF/A rule checker of the archival tests, with the system's Python that has pikepdf.
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "archival", "pdfa_check.py")
 # The engine's command line with one thread within a page, as kpdf runs its engines.
 os.environ["OMP_THREAD_LIMIT"] = "1"
 DOCUMENT = "/usr/share/doc/fonts-texgyre/qhv-info.pdf"
@@ -103,6 +105,8 @@ def main():
             pdf = os.path.join(work, "hocr.pdf")
             run(KPDF, "images", *images, "-o", pdf, "--hocr", hocr, "-q", *options)
             run("qpdf", "--check", pdf)
+            if "--pdfa" in options:
+                run("/usr/bin/python3", CHECKER, pdf)
             if "--mrc" in options:
                 # Colour and grey pages layered, the bilevel page as it is.
                 stencils = [line.split()[0] for line in run("pdfimages", "-list", pdf).splitlines()[2:]

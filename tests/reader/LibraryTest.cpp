@@ -41,6 +41,8 @@ TEST(LibraryTest, ExportsExactlyTheReaderFunctions) {
         "PdfReaderSetPdfInfo",
         "PdfReaderMergePdfPages",
         "PdfReaderWritePdf",
+        "ReadPdfScanImage",
+        "PdfReplacePageContents",
     };
     EXPECT_EQ(exported, expected);
 }
