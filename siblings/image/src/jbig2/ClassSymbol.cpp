@@ -12,7 +12,7 @@ namespace kimg {
 namespace {
 
 // A lone glyph is compared with symbols up to this much larger or smaller on either side.
-constexpr int kLoneSizeSlack = 3;
+constexpr int kLoneSizeSlack = 2;
 // Copies from which on a shape's own symbol costs less than refining each copy from a near one.
 constexpr size_t kOwnSymbolCopies = 3;
 
@@ -159,7 +159,7 @@ void adoptLoneGlyphs(const std::vector<Glyph>& glyphs, const std::vector<GlyphCl
     forEachInParallel(lone.size(), [&](size_t i) {
         const Glyph& glyph = glyphs[lone[i]];
         Alignment best;
-        best.differing = glyph.edges / 2 + 1;
+        best.differing = glyph.edges * 3 / 4 + 1;
         for (size_t s = 0; s < symbols.size(); ++s) {
             const int width = symbols[s].bitmap.width(), height = symbols[s].bitmap.height();
             if (std::abs(width - glyph.box.width) > kLoneSizeSlack ||

@@ -28,7 +28,8 @@ ClassSymbol majoritySymbol(const std::vector<Glyph>& glyphs, const GlyphClass& g
 void splitExactCopies(const std::vector<Glyph>& glyphs, std::vector<ClassSymbol>& symbols);
 
 // Glyphs of classes of their own (no other glyph matched them) join the symbol they are closest to
-// when at most half their edge pixels differ from it: refined from it, they cost less than coded anew.
+// when at most three quarters of their edge pixels differ from it: refined from it, they cost less than coded
+// anew.
 void adoptLoneGlyphs(const std::vector<Glyph>& glyphs, const std::vector<GlyphClass>& classes,
                      std::vector<ClassSymbol>& symbols);
 

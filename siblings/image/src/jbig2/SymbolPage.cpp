@@ -18,7 +18,7 @@ constexpr int kMaxSymbolSide = 256;
 // Placing and refining a glyph costs a few dozen bits more than its refinement alone: bodies smaller
 // than this (dots, commas, hyphens, specks) are cheaper in the residual unless they join a larger glyph.
 // Drawn from a symbol, without refinement, a small body costs little more than its placement.
-constexpr int kMinSymbolArea = 96, kMinPerceptualSymbolArea = 48;
+constexpr int kMinSymbolArea = 88, kMinPerceptualSymbolArea = 48;
 // A page of print has a few runs of black per glyph row and a few thousand glyphs; pages far beyond
 // that (noise, halftones, dithered pictures) repeat little and are coded as one generic region.
 constexpr size_t kPixelsPerRun = 16;
