@@ -10,6 +10,7 @@ from pathlib import Path
 
 import numpy
 import pytest
+import pikepdf
 from PIL import Image
 
 import kestrelpdf
@@ -64,17 +65,19 @@ def test_local_run_converts_each_document_once_and_reports_failures(tmp_path, ca
     status = main(["batch", str(source), "-o", str(destination), "--jobs", "4", "--pdfa", "2b", "-q"])
     assert status == 1
     report = json.loads((destination / "kestrelpdf-batch.json").read_text())
-    assert report["documents"] == DOCUMENTS + 1 and report["converted"] == DOCUMENTS and report["failed"] == 1
-    assert report["failures"] == [{"document": "box-9/broken", "file": str(broken / "page-1.png"),
-                                   "reason": report["failures"][0]["reason"]}]
+    assert report["documents"] == DOCUMENTS + 2 and report["converted"] == DOCUMENTS and report["failed"] == 2
+    assert report["failures"] == [
+        {"document": "box-9/broken", "file": str(broken / "page-1.png"), "reason": report["failures"][0]["reason"]},
+        {"document": "box-9/earlier", "file": str(source / "box-9" / "earlier.pdf"),
+         "reason": report["failures"][1]["reason"]}]
     assert "cannot be decoded" in report["failures"][0]["reason"]
+    assert "cannot be read" in report["failures"][1]["reason"]
     assert report["pages"] == sum(expected.values())
-    assert report["pdfs_not_taken"] == [str(source / "box-9" / "earlier.pdf")]
     assert report["bytes_out"] == sum(os.path.getsize(destination / f"{n}.pdf") for n in expected)
     assert [r["document"] for r in report["results"]] == sorted(
-        list(expected) + ["box-9/broken"], key=lambda n: [int(p) if p.isdigit() else p for p in
+        list(expected) + ["box-9/broken", "box-9/earlier"], key=lambda n: [int(p) if p.isdigit() else p for p in
                                                           __import__("re").split(r"(\d+)", n)])
-    assert "1 failed" in capsys.readouterr().out
+    assert "2 failed" in capsys.readouterr().out
     check_outputs(destination, expected)
     qpdf_check(destination / "box-0" / "document-2.pdf")
     assert kestrelpdf.Kind.PDFA in kestrelpdf.open(destination / "tiffs" / "scan-9.pdf").kind
@@ -82,7 +85,45 @@ def test_local_run_converts_each_document_once_and_reports_failures(tmp_path, ca
     (source / "box-0" / "document-1" / "page-2.png").touch()
     os.utime(source / "box-0" / "document-1" / "page-2.png", (2e9, 2e9))
     again = kestrelpdf.batch(source, destination, jobs=2, pdfa="2b", progress=None)
-    assert (again["converted"], again["skipped"], again["failed"]) == (1, DOCUMENTS - 1, 1)
+    assert (again["converted"], again["skipped"], again["failed"]) == (1, DOCUMENTS - 1, 2)
+
+
+def test_pdfs_under_the_source_are_recompressed(tmp_path):
+    img2pdf = pytest.importorskip("img2pdf")
+    # The destination is under the source: its outputs are not documents of the rerun.
+    source = tmp_path / "in"
+    destination = source / "pdfs"
+    (source / "letters").mkdir(parents=True)
+    noise = numpy.random.default_rng(3).integers(0, 255, (300, 200, 3), dtype=numpy.uint8)
+    png = tmp_path / "scan.png"
+    Image.fromarray(noise).save(png, dpi=(150, 150))
+    # A scan as another program makes it (the PNG kept losslessly) and one of the library's own, two pages.
+    (source / "letters" / "scan.pdf").write_bytes(img2pdf.convert(str(png)))
+    with kestrelpdf.Writer(source / "own.pdf", compression="flate", pdfa="2b") as writer:
+        writer.add_image_pages(noise, noise[..., 0], dpi=150)
+    Image.fromarray(noise).save(source / "letters" / "page-1.png")
+    (source / "damaged.pdf").write_bytes(b"%PDF-1.4\n1 0 obj\n")
+    status = main(["batch", str(source), "-o", str(destination), "--jobs", "2", "--compression", "jpeg", "-q"])
+    assert status == 1
+    report = json.loads((destination / "kestrelpdf-batch.json").read_text())
+    assert [(r["document"], r["status"], r["pages"]) for r in report["results"]] == [
+        ("damaged", "failed", 0), ("letters", "converted", 1), ("letters/scan", "converted", 1),
+        ("own", "converted", 2)]
+    assert report["failures"][0]["file"] == str(source / "damaged.pdf")
+    assert report["bytes_in"] == sum(os.path.getsize(source / name) for name in
+                                     ("letters/page-1.png", "letters/scan.pdf", "own.pdf"))
+    for name, pages in (("letters/scan", 1), ("own", 2)):
+        qpdf_check(destination / f"{name}.pdf")
+        with pikepdf.open(destination / f"{name}.pdf") as pdf:
+            assert len(pdf.pages) == pages
+            filters = [str(image.Filter) for page in pdf.pages for image in page.images.values()]
+            assert filters and set(filters) == {"/DCTDecode"}, filters  # made again as JPEG pictures
+    # A rerun skips the recompressed files; archival output is refused for a PDF, with the reason.
+    again = kestrelpdf.batch(source, destination, jobs=1, compression="jpeg", progress=None)
+    assert (again["documents"], again["skipped"], again["failed"]) == (4, 3, 1)
+    archival = kestrelpdf.batch(source, tmp_path / "archival", jobs=1, pdfa="2b", progress=None)
+    assert [f["document"] for f in archival["failures"]] == ["damaged", "letters/scan", "own"]
+    assert "archival output" in archival["failures"][1]["reason"]
 
 
 def test_cluster_run_survives_a_lost_worker(tmp_path):

@@ -17,9 +17,9 @@ def _parser() -> argparse.ArgumentParser:
     run = commands.add_parser(
         "batch", help="every document under SRC becomes one PDF in DST",
         description="Every document under SRC (the images of each folder, in natural order of their names; "
-                    "each multi-page TIFF) becomes one PDF in DST, at the same relative path. Outputs that are "
-                    "complete are skipped. Prints progress and a summary; writes a JSON report; exits with 1 "
-                    "when a document failed.")
+                    "each multi-page TIFF; each PDF, recompressed by kpdf recompress) becomes one PDF in DST, "
+                    "at the same relative path. Outputs that are complete are skipped. Prints progress and a "
+                    "summary; writes a JSON report; exits with 1 when a document failed.")
     run.add_argument("source", metavar="SRC")
     run.add_argument("-o", dest="destination", metavar="DST", required=True)
     run.add_argument("--jobs", type=int, metavar="N", help="processes on this machine (default: the CPUs it "
@@ -76,9 +76,6 @@ def main(argv: Optional[List[str]] = None) -> int:
         return 2
     for failure in outcome["failures"]:
         print(f"kestrelpdf batch: {failure['document']}: {failure['file']}: {failure['reason']}", file=sys.stderr)
-    if outcome["pdfs_not_taken"]:
-        print(f"kestrelpdf batch: {len(outcome['pdfs_not_taken'])} PDF files not taken (nothing recompresses a "
-              f"PDF yet), such as {outcome['pdfs_not_taken'][0]}", file=sys.stderr)
     print(summary(outcome))
     print(f"report: {report}")
     return 1 if outcome["failed"] else 0

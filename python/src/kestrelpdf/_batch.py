@@ -133,21 +133,22 @@ def summary(report: Dict[str, Any]) -> str:
 def batch(source: checks.PathLike, destination: checks.PathLike, *, jobs: Optional[int] = None,
           scheduler: Any = None, report: Optional[checks.PathLike] = None, skip_complete: bool = True,
           retries: int = 2, progress: Optional[TextIO] = sys.stderr, **options: Any) -> Dict[str, Any]:
-    """Converts every document under ``source`` (each folder's images, each multi-page TIFF) into one PDF
-    under ``destination``, in the order of their names, and returns the report (also written to
-    ``report`` as JSON when given).
+    """Converts every document under ``source`` (each folder's images, each multi-page TIFF, each PDF,
+    recompressed by the installed ``kpdf recompress``) into one PDF under ``destination``, in the order of
+    their names, and returns the report (also written to ``report`` as JSON when given).
 
     ``jobs`` processes of this machine do the work (the CPUs it may use when None), or, with
     ``scheduler`` (an address "tcp://host:port", or a distributed Client), the workers of a Dask
-    cluster. ``options`` are Writer keyword arguments. An output that is already complete (newer than
-    its images, as many pages as they make) is skipped unless ``skip_complete`` is False."""
+    cluster. ``options`` are Writer keyword arguments (for PDFs: the compression, quality and mrc;
+    archival output is not made of a PDF). An output that is already complete (newer than its sources,
+    as many pages as they make) is skipped unless ``skip_complete`` is False."""
     source = checks.path("source", source)
     destination = checks.path("destination", destination)
     if not os.path.exists(source):
         raise InvalidArgumentError(f"source {source} does not exist")
     Writer(None, **options).close()  # the options are checked before any work is sent out
     workers = usable_cpus() if jobs is None else checks.integer("jobs", jobs, 1, 4096)
-    tasks, pdfs = find_documents(source, destination)
+    tasks = find_documents(source, destination)
     os.makedirs(destination, exist_ok=True)
     results: List[Optional[Result]] = [None] * len(tasks)
     meter = Progress(tasks, progress)
@@ -179,7 +180,7 @@ def batch(source: checks.PathLike, destination: checks.PathLike, *, jobs: Option
         "skipped": sum(1 for r in done if r["status"] == "skipped"), "failed": len(failures),
         "pages": pages, "bytes_in": sum(r["bytes_in"] for r in converted),
         "bytes_out": sum(r["bytes_out"] for r in converted), "seconds": seconds,
-        "pages_per_second": pages / seconds if seconds > 0 else 0.0, "failures": failures, "pdfs_not_taken": pdfs,
+        "pages_per_second": pages / seconds if seconds > 0 else 0.0, "failures": failures,
         "results": [{key: value for key, value in r.items() if key != "index"} for r in done]}
     if report is not None:
         with open(checks.path("report", report), "w", encoding="utf-8") as stream:

@@ -12,6 +12,7 @@ from typing import Any, Dict, List
 from ._documents import Task
 from ._errors import Error
 from ._reader import Document
+from ._recompress import recompress
 from ._writer import Writer
 
 # The library's temporary name for an output NAME: ".NAME.XXXXXXXX" (NAME cut to 200 bytes).
@@ -29,7 +30,7 @@ def temporary_files(output: str) -> list:
 
 
 def is_complete(task: Task) -> bool:
-    """Whether the output is there, newer than its images, and a PDF of as many pages as they make."""
+    """Whether the output is there, newer than its sources, and a PDF of as many pages as they make."""
     try:
         made = os.path.getmtime(task.output)
         if any(os.path.getmtime(source) > made for source in task.sources):
@@ -59,13 +60,20 @@ def convert(task: Task, options: Dict[str, Any], skip_complete: bool = True, sin
     current = task.sources[0]
     try:
         os.makedirs(os.path.dirname(task.output) or ".", exist_ok=True)
-        with Writer(task.output, **options) as writer:
-            for current in task.sources:
-                writer.add_image_pages(current)
+        if task.is_pdf:
+            settings = Writer(None, **options)
+            settings.close()
+            recompress(current, task.output, settings.config)
+            made = task.pages
+        else:
+            with Writer(task.output, **options) as writer:
+                for current in task.sources:
+                    writer.add_image_pages(current)
+            made = writer.page_count
         current = task.output
         pages = len(Document(task.output))
-        if pages != writer.page_count:
-            raise Error(f"the written PDF has {pages} pages instead of {writer.page_count}")
+        if pages != made:
+            raise Error(f"the written PDF has {pages} pages instead of {made}")
         return dict(result, status="converted", pages=pages, bytes_out=os.path.getsize(task.output),
                     seconds=time.monotonic() - started)
     except (Error, OSError) as error:
