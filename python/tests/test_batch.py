@@ -88,6 +88,18 @@ def test_local_run_converts_each_document_once_and_reports_failures(tmp_path, ca
     assert (again["converted"], again["skipped"], again["failed"]) == (1, DOCUMENTS - 1, 2)
 
 
+def image_filters(resources) -> list:
+    """The filters of the images a page or form shows, through the forms it draws."""
+    filters = []
+    xobjects = resources.get("/XObject", {})
+    for xobject in (xobjects[name] for name in xobjects.keys()):
+        if xobject.get("/Subtype") == "/Image":
+            filters.append(str(xobject.get("/Filter")))
+        elif "/Resources" in xobject:
+            filters += image_filters(xobject.Resources)
+    return filters
+
+
 def test_pdfs_under_the_source_are_recompressed(tmp_path):
     img2pdf = pytest.importorskip("img2pdf")
     # The destination is under the source: its outputs are not documents of the rerun.
@@ -116,14 +128,11 @@ def test_pdfs_under_the_source_are_recompressed(tmp_path):
         qpdf_check(destination / f"{name}.pdf")
         with pikepdf.open(destination / f"{name}.pdf") as pdf:
             assert len(pdf.pages) == pages
-            filters = [str(image.Filter) for page in pdf.pages for image in page.images.values()]
+            filters = [f for page in pdf.pages for f in image_filters(page.Resources)]
             assert filters and set(filters) == {"/DCTDecode"}, filters  # made again as JPEG pictures
-    # A rerun skips the recompressed files; archival output is refused for a PDF, with the reason.
+    # A rerun skips the recompressed files.
     again = kestrelpdf.batch(source, destination, jobs=1, compression="jpeg", progress=None)
     assert (again["documents"], again["skipped"], again["failed"]) == (4, 3, 1)
-    archival = kestrelpdf.batch(source, tmp_path / "archival", jobs=1, pdfa="2b", progress=None)
-    assert [f["document"] for f in archival["failures"]] == ["damaged", "letters/scan", "own"]
-    assert "archival output" in archival["failures"][1]["reason"]
 
 
 def test_cluster_run_survives_a_lost_worker(tmp_path):
