@@ -176,7 +176,8 @@ TEST(MergeSplitTest, NamedDestinationsInUseAreCarried) {
     EXPECT_EQ(opening, "True\n");
 }
 
-// Three pages "one", "two", "three", the first two under an inner node whose /Count is given.
+// Three pages "one", "two", "three", the first two under an inner node whose /Count is given; page three
+// holds a link to page one.
 std::vector<unsigned char> NestedTreePdf(int innerCount) {
     MiniPdf pdf;
     pdf.Add("<< /Type /Catalog /Pages 2 0 R >>");
@@ -186,9 +187,9 @@ std::vector<unsigned char> NestedTreePdf(int innerCount) {
     for (int i = 0; i < 3; ++i) {
         pdf.Add(std::string("<< /Type /Page /Parent ") + (i < 2 ? "3" : "2") +
                 " 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 8 0 R >> >> /Contents " +
-                std::to_string(9 + i) + " 0 R >>");
+                std::to_string(9 + i) + " 0 R" + (i == 2 ? " /Annots [7 0 R]" : "") + " >>");
     }
-    pdf.Add("null");
+    pdf.Add("<< /Type /Annot /Subtype /Link /Rect [0 0 100 50] /Dest [4 0 R /Fit] >>");
     pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (const char* word : words) {
         pdf.AddStream("", std::string("BT /F1 24 Tf 40 100 Td (") + word + ") Tj ET");
@@ -216,6 +217,34 @@ TEST(MergeSplitTest, PagesFollowTheTreeAsMuPdfCountsIt) {
         for (size_t page = 0; page < 2 * count; ++page) {
             EXPECT_EQ(PageText(merged, static_cast<int>(page) + 1), c.texts[page % count] + "\n\n\f")
                 << "inner count " << c.innerCount << ", page " << page + 1;
+        }
+    }
+}
+
+// A split reads no page before its range (the inner node is passed over by its /Count), and a link to
+// such a page brings neither the page nor a destination along.
+TEST(MergeSplitTest, SplitFollowsTheTreeAsMuPdfCountsIt) {
+    const struct {
+        int innerCount;
+        int page;
+        const char* text;
+    } cases[] = {{2, 2, "three"}, {1, 1, "three"}, {2, 1, "two"}};
+    for (const auto& c : cases) {
+        std::string path = ScratchPath("nested-" + std::to_string(c.innerCount) + ".pdf");
+        WriteFileBytes(path, NestedTreePdf(c.innerCount));
+        PdfCollector collector;
+        ASSERT_EQ(PdfFileSplit(path.c_str(), nullptr, c.page, c.page, &collector, PdfCollector::Write), 0);
+        std::string part = StoreResult(collector, "nested-part.pdf");
+        EXPECT_EQ(QpdfCheck(part), 0);
+        EXPECT_EQ(PageText(part, 1), std::string(c.text) + "\n\n\f") << "inner count " << c.innerCount;
+        std::vector<unsigned char> bytes = ReadFileBytes(part);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("(one) Tj"), std::string::npos)
+            << "inner count " << c.innerCount;
+        if (std::string(c.text) == "three") {
+            std::string link =
+                RunCommand("mutool show " + Quote(part) + " Root/Pages/Kids/1/Annots/1").output;
+            EXPECT_NE(link.find("/Link"), std::string::npos) << link;
+            EXPECT_EQ(link.find("/Dest"), std::string::npos) << link;
         }
     }
 }

@@ -154,7 +154,7 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
     fz_try(ctx) {
         pdf_document* pdf = source.pdf();
         KeepChangesInPlace(pdf);
-        FindPageObjects(ctx, pdf, source.pageCount(), scratch.sourcePages);
+        FindPageRange(ctx, pdf, source.pageCount(), first, last, scratch.sourcePages);
         RefuseUnreadablePages(ctx, scratch.sourcePages, first, last);
         PageMapping& mapping = scratch.mapping;
         NumberPages(ctx, scratch.sourcePages, mapping.sourcePages);

@@ -14,7 +14,7 @@ namespace kpdfr {
 
 // Plain data so that it can live across MuPDF calls that may jump; see AssembledPdf for its owner.
 struct PageMapping {
-    ObjectPositions sourcePages; // object number to page index, every page of the source
+    ObjectPositions sourcePages; // object number to page index, the pages taken
     int sourceCount = 0;
     int first = 0; // source page indices taken, inclusive
     int last = -1;

@@ -23,22 +23,32 @@ int ObjectNumber(fz_context* ctx, const GraftWalk& walk, pdf_obj* obj) {
     return num > 0 && num < walk.objectCount ? num : 0;
 }
 
-bool IsPageTreeReference(fz_context* ctx, const GraftWalk& walk, pdf_obj* obj) {
-    int num = ObjectNumber(ctx, walk, obj);
-    return num != 0 && walk.pageTree[num] != 0;
-}
-
 bool IsPageTreeNode(fz_context* ctx, pdf_obj* dict) {
     pdf_obj* type = pdf_dict_get(ctx, dict, PDF_NAME(Type));
     return pdf_name_eq(ctx, type, PDF_NAME(Page)) || pdf_name_eq(ctx, type, PDF_NAME(Pages));
 }
 
-// What takes the place of a reference to a page tree node at index of an array.
+// Only the pages taken and the nodes above them are marked beforehand (the others are not read unless
+// something refers to them); an object not yet walked is read here to tell whether it is a page.
+bool IsPageTreeReference(fz_context* ctx, GraftWalk& walk, pdf_obj* obj) {
+    int num = ObjectNumber(ctx, walk, obj);
+    if (num == 0 || walk.pageTree[num] != 0) {
+        return num != 0;
+    }
+    if (walk.seen[num] == 0 && IsPageTreeNode(ctx, obj)) {
+        walk.pageTree[num] = 1;
+        return true;
+    }
+    return false;
+}
+
+// What takes the place of a reference to a page tree node at index of an array: at the start, the page's
+// index, or -1 for a page not taken (or a node that is no page).
 pdf_obj* InPlaceOfPage(fz_context* ctx, const GraftWalk& walk, pdf_obj* reference, int index) {
-    int page = index == 0 && walk.pageIndices != nullptr
-                   ? FindPosition(*walk.pageIndices, pdf_to_num(ctx, reference))
-                   : -1;
-    return page >= 0 ? pdf_new_int(ctx, page) : PDF_NULL;
+    if (index != 0 || walk.pageIndices == nullptr) {
+        return PDF_NULL;
+    }
+    return pdf_new_int(ctx, FindPosition(*walk.pageIndices, pdf_to_num(ctx, reference)));
 }
 
 // Children are taken after the length is settled: the old /Length value is dropped by the change. A page

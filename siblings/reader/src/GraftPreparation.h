@@ -22,22 +22,23 @@ namespace kpdfr {
 // in its fz_always block. Objects already walked are not walked again.
 struct GraftWalk {
     unsigned char* seen = nullptr;     // by object number
-    unsigned char* pageTree = nullptr; // by object number: the pages and the page tree nodes above them
+    unsigned char* pageTree = nullptr; // by object number: the page tree nodes met so far
     int objectCount = 0;
-    const ObjectPositions* pageIndices = nullptr; // page object number to page index (borrowed)
+    const ObjectPositions* pageIndices = nullptr; // page object number to index, pages taken (borrowed)
     pdf_obj** pending = nullptr;                  // borrowed from the document
     int pendingCount = 0;
     int pendingCapacity = 0;
 };
 
-// Notes the pages of the document and the tree nodes above them; call once, before PrepareForGraft.
+// Notes the pages given (null entries are passed over) and the tree nodes above them; call once, before
+// PrepareForGraft. The walk notes any other page it meets.
 void MarkPageTree(fz_context* ctx, pdf_document* doc, const PageObjects& pages, GraftWalk& walk);
 // Walks everything reachable from start: every stream whose /Length is negative or longer than fileSize
 // gets a /Length of 0, and every reference to a page or page tree node is removed (a dictionary entry),
-// becomes the page's index (the first element of an array, as in a destination) or null (any other
-// array element). The walk starts at pages too, which keep their /Parent and are not walked up, nor
-// into their /Annots: those are prepared on their own, before they are grafted. Raises MuPDF errors;
-// call inside fz_try.
+// becomes the page's index, or -1 when that page is not taken (the first element of an array, as in a
+// destination), or null (any other array element). The walk starts at pages too, which keep their /Parent and
+// are not walked up, nor into their /Annots: those are prepared on their own, before they are grafted. Raises
+// MuPDF errors; call inside fz_try.
 void PrepareForGraft(fz_context* ctx, pdf_document* doc, pdf_obj* start, long long fileSize, GraftWalk& walk);
 void FreeGraftWalk(fz_context* ctx, GraftWalk& walk);
 

@@ -21,8 +21,11 @@ struct PageObjects {
 // disagree with the pages under them (or it has cycles), they are looked up one by one, which
 // follows the counts as MuPDF does. Raises MuPDF errors; call inside fz_try.
 void FindPageObjects(fz_context* ctx, pdf_document* doc, int count, PageObjects& out);
-// The page index of each page object by its number (out's entries are the caller's to free). Raises
-// MuPDF errors; call inside fz_try.
+// As FindPageObjects for pages first..last only: out holds count entries, null outside the range, and
+// no page outside it is read (only the tree nodes above it and the kids of those that hold the range).
+void FindPageRange(fz_context* ctx, pdf_document* doc, int count, int first, int last, PageObjects& out);
+// The page index of each page object (null entries left out) by its number (out's entries are the caller's to
+// free). Raises MuPDF errors; call inside fz_try.
 void NumberPages(fz_context* ctx, const PageObjects& pages, ObjectPositions& out);
 
 } // namespace kpdfr
