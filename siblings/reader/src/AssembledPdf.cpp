@@ -7,6 +7,7 @@
 #include "MupdfSession.h"
 #include "NamedDestinations.h"
 #include "OutlineCopy.h"
+#include "PageGrafting.h"
 #include "PageLabelCopy.h"
 #include "ParsedObjects.h"
 #include "PdfAssembly.h"
@@ -174,7 +175,7 @@ int AssembledPdf::Append(const OpenedPdf& source, int first, int last, const cha
 
         scratch.map = pdf_new_graft_map(ctx, doc_);
         for (int page = first; page <= last; ++page) {
-            pdf_graft_mapped_page(ctx, scratch.map, -1, pdf, page);
+            GraftPageAtEnd(ctx, scratch.map, doc_, scratch.sourcePages.pages[page]);
             if (streamed_ != nullptr) {
                 streamed_->WriteNewStreams(doc_);
             }
