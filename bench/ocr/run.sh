@@ -20,6 +20,7 @@ kpdf="$build/bin/kpdf"
 scanner="$build/bin/clustering_bench"
 module="$build/lib/x64/libColourClusteringWrapper.so"
 work="${WORK:-$(mktemp -d)}"
+mkdir -p "$work"
 [ -n "${WORK:-}" ] || trap 'rm -rf "$work"' EXIT
 export OMP_THREAD_LIMIT=1
 recall="$here/../clustering/word_recall.py"
