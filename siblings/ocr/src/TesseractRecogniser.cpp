@@ -1,5 +1,5 @@
 // The recogniser on libtesseract: one TessBaseAPI per recogniser, initialised once, given page after page.
-#include "kestrelocr/Recogniser.h"
+#include "EngineModule.h"
 
 #include "WordText.h"
 
@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <new>
+#include <string>
+#include <type_traits>
 
 namespace kestrelocr {
 
@@ -126,11 +128,22 @@ private:
 
 } // namespace
 
-std::unique_ptr<Recogniser> Recogniser::Open(const Settings& settings, std::string& error) {
-    auto recogniser = std::make_unique<TesseractRecogniser>();
-    if (!recogniser->Open(settings, error))
-        return nullptr;
-    return recogniser;
+} // namespace kestrelocr
+
+extern "C" __attribute__((visibility("default"))) kestrelocr::Recogniser*
+KestrelOcrOpenTesseract(const kestrelocr::Settings* settings, std::string* error) {
+    try {
+        auto recogniser = std::make_unique<kestrelocr::TesseractRecogniser>();
+        if (!recogniser->Open(*settings, *error))
+            return nullptr;
+        return recogniser.release();
+    } catch (const std::bad_alloc&) {
+        *error = "out of memory";
+    } catch (...) {
+        *error = "the OCR engine failed to start";
+    }
+    return nullptr;
 }
 
-} // namespace kestrelocr
+static_assert(std::is_same<decltype(&KestrelOcrOpenTesseract), KestrelOcrOpenFunction>::value,
+              "the module's function is the one the library looks up");
