@@ -30,6 +30,20 @@ std::vector<PDFUsedFont*> FontsOf(const std::vector<char32_t>& text, PDFUsedFont
         else if (IsCombiningMark(c))
             fonts[i] = previous;
     }
+    // Spaces between words of one fallback face are drawn in it too, so that the words and spaces are one
+    // piece, shaped together and read as one run of text (pdf.js orders right-to-left text within a run).
+    for (size_t i = 0; i < text.size();) {
+        size_t end = i;
+        while (end < text.size() && IsSpaceSeparator(text[end]) && fonts[end] == &font)
+            ++end;
+        if (end > i && i > 0 && end < text.size() && fonts[i - 1] != &font && fonts[i - 1] == fonts[end] &&
+            std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i),
+                        text.begin() + static_cast<std::ptrdiff_t>(end),
+                        [&](char32_t space) { return fonts[end]->Covers(space); }))
+            std::fill(fonts.begin() + static_cast<std::ptrdiff_t>(i),
+                      fonts.begin() + static_cast<std::ptrdiff_t>(end), fonts[end]);
+        i = end > i ? end : i + 1;
+    }
     return fonts;
 }
 

@@ -88,3 +88,20 @@ TEST(FallbackFonts, ACharacterNoFaceHasIsGlyphZeroOrLeftOutOfArchivalText) {
         return message.find("U+0378") != std::string::npos;
     }));
 }
+
+TEST(FallbackFonts, SpacesBetweenWordsOfOneFallbackFaceAreDrawnInIt) {
+    // Lato has no Arabic but has a space: the words come from one fallback face, and the space between
+    // them too, so the line is one piece of text in one font, which readers put in reading order as one.
+    const std::string text = "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+    const WrittenDocument document =
+        WriteTextPages({{{TextJson(text, 40, 700, 20), ReadBinary(kLato), kLato}}});
+    ASSERT_EQ(document.finishResult, PDF_OK);
+    const std::string content =
+        kpdftest::Run("qpdf --qdf --object-streams=disable " + kpdftest::Quote(document.path) + " -").output;
+    size_t selections = 0;
+    for (size_t at = 0; (at = content.find(" Tf\n", at)) != std::string::npos; ++at)
+        ++selections;
+    EXPECT_EQ(selections, 1u);
+    EXPECT_EQ(Letters(kpdftest::Run("pdftotext -enc UTF-8 " + kpdftest::Quote(document.path) + " -").output),
+              Letters(text));
+}
