@@ -117,19 +117,19 @@ void PutBorderEffect(ObjectsContext& objects, DictionaryContext& dictionary,
     objects.EndDictionary(inner);
 }
 
-// A file specification of a file beside the document: its name as a byte string (/F) and as a text
-// string (/UF).
-void PutFileSpecification(ObjectsContext& objects, DictionaryContext& dictionary, const char* key,
-                          const std::optional<std::string>& fileName) {
+// A /Filespec dictionary naming a file beside the document: its name as a byte string (/F) and as a
+// text string (/UF).
+void PutFileReference(ObjectsContext& objects, DictionaryContext& dictionary, const char* key,
+                      const std::optional<std::string>& fileName) {
     if (!fileName)
         return;
     dictionary.WriteKey(key);
-    DictionaryContext* specification = objects.OpenDictionary();
-    specification->WriteKey("Type");
-    specification->PutNameValue("Filespec");
-    PutString(*specification, "F", fileName);
-    PutString(*specification, "UF", fileName);
-    objects.EndDictionary(specification);
+    DictionaryContext* file = objects.OpenDictionary();
+    file->WriteKey("Type");
+    file->PutNameValue("Filespec");
+    PutString(*file, "F", fileName);
+    PutString(*file, "UF", fileName);
+    objects.EndDictionary(file);
 }
 
 void PutLineEndings(ObjectsContext& objects, DictionaryContext& dictionary,
@@ -339,14 +339,14 @@ void WriteSubtypeKeys(ObjectsContext& objects, DictionaryContext& dictionary,
         PutBoolean(dictionary, "Open", details.open);
         break;
     case Subtype::FileAttachment:
-        PutFileSpecification(objects, dictionary, "FS", details.fileName);
+        PutFileReference(objects, dictionary, "FS", details.fileName);
         PutName(dictionary, "Name", details.iconName);
         break;
     case Subtype::Movie:
         if (details.movieFile) {
             dictionary.WriteKey("Movie");
             DictionaryContext* movie = objects.OpenDictionary();
-            PutFileSpecification(objects, *movie, "F", details.movieFile);
+            PutFileReference(objects, *movie, "F", details.movieFile);
             objects.EndDictionary(movie);
         }
         break;
