@@ -52,12 +52,12 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # relative name stays there) and a crash folder. The exit status is libFuzzer's.
 run_target() {
     local target=$1 name=${1#fuzz_}
-    local corpus="$build/corpus/$name" crashes="$build/crashes/$name" work="$build/work/$name"
-    mkdir -p "$corpus" "$crashes" "$work" "$build/logs"
+    local corpus="$build/corpus/$name" crashes="$build/crashes/$name" scratch="$build/scratch/$name"
+    mkdir -p "$corpus" "$crashes" "$scratch" "$build/logs"
     if [[ -d $root/fuzz/seeds/$name ]]; then
         cp -rn "$root/fuzz/seeds/$name/." "$corpus/"
     fi
-    (cd "$work" && exec "$build/bin/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
+    (cd "$scratch" && exec "$build/bin/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus") >"$build/logs/$name.log" 2>&1
 }
 
