@@ -21,6 +21,13 @@ inline void SumBytes(void* userData, const unsigned char* bytes, size_t length) 
     *static_cast<unsigned*>(userData) = sum;
 }
 
+// Reads every byte of a finished document in memory so the sanitizers see uninitialised data.
+inline void TouchBytes(const uint8_t* bytes, size_t length) {
+    volatile unsigned sum = 0;
+    for (size_t i = 0; i < length; ++i)
+        sum = sum + bytes[i];
+}
+
 // Reads the document of the writer and releases it; the sum only keeps the reads from being dropped.
 inline unsigned ReadAndRelease(PdfWriter* writer) {
     unsigned sum = 0;

@@ -10,6 +10,8 @@
 #include "fonts/UsedFontsRepository.h"
 #include "interface/WriterInstance.h"
 
+#include "../WriterFuzzing.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -140,10 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         writer->CommitPage(std::move(page));
     }
     writer->Finish();
-    if (const kestrel::OutputMemoryStream* output = writer->MemoryOutput()) {
-        volatile unsigned sum = 0;
-        for (size_t i = 0; i < output->Size(); ++i)
-            sum = sum + output->Data()[i];
-    }
+    if (const kestrel::OutputMemoryStream* output = writer->MemoryOutput())
+        fuzzing::TouchBytes(output->Data(), output->Size());
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "fonts/UsedFontsRepository.h"
 #include "interface/WriterInstance.h"
 
+#include "../WriterFuzzing.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,11 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (font)
         DrawTexts(*writer, *font);
     writer->Finish();
-    // Touch every output byte so the sanitizers see uninitialised data.
-    if (const kestrel::OutputMemoryStream* output = writer->MemoryOutput()) {
-        volatile unsigned sum = 0;
-        for (size_t i = 0; i < output->Size(); ++i)
-            sum = sum + output->Data()[i];
-    }
+    if (const kestrel::OutputMemoryStream* output = writer->MemoryOutput())
+        fuzzing::TouchBytes(output->Data(), output->Size());
     return 0;
 }
